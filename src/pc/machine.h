@@ -1,0 +1,124 @@
+// The emulated PC as the program sees it: everything that the hardware, the BIOS and DOS
+// would provide. A back end (a window, the scripted test machine) is a Machine; the program
+// never knows which one it runs on.
+//
+// One thread. Keyboard bytes arrive as interrupt 9 only inside the calls marked "interrupts
+// may come in" (DelayMs, KeyPressed, ReadKey, Idle, Halt), so the program's keyboard hook
+// runs between two statements of the main flow, as on the PC.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+
+#include "pc/font.h"
+#include "pc/keyboard.h"
+#include "pc/text_screen.h"
+
+namespace pc {
+
+// Thrown by Machine::Exit; only main() and test harnesses catch it.
+struct ProgramExit {
+  int code;
+};
+
+struct TimeOfDay {
+  int hours, minutes, seconds, hundredths;
+};
+
+inline constexpr std::uint64_t kNoDeadline = std::numeric_limits<std::uint64_t>::max();
+
+class Machine {
+ public:
+  explicit Machine(DisplayCard card = DisplayCard::kVga);
+  virtual ~Machine() = default;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Text screen: video memory with its cursor and teletype output. Writing never fails.
+  TextScreen& Screen() { return screen_; }
+  const TextScreen& Screen() const { return screen_; }
+  // The character generator that the display shows video memory with.
+  const Font& CharacterGenerator() const { return font_; }
+  // Port 60h, the interrupt 9 vector, the BIOS buffer.
+  Keyboard& Keys() { return keyboard_; }
+
+  // Is a byte waiting in the BIOS buffer? Interrupts may come in first.
+  bool KeyPressed();
+  // One byte of the BIOS buffer, waiting (halted, not spinning) until there is one; an
+  // extended key reads as 0, then its scan code. Interrupts may come in.
+  std::uint8_t ReadKey();
+  // A point where pending interrupts come in; returns at once.
+  void Idle();
+  // Like the CPU's HLT: sleeps until an interrupt has come in or the deadline (NowMs) has
+  // passed, whichever is first. Interrupts may come in.
+  void Halt(std::uint64_t deadline_ms);
+
+  // The millisecond clock, counting from the machine's start.
+  virtual std::uint64_t NowMs() = 0;
+  // Waits ms milliseconds; interrupts come in meanwhile. Deadlines are absolute: a wait that
+  // starts right where the previous one ended continues from its deadline, so a series of
+  // short waits adds up to exactly their sum.
+  void DelayMs(std::uint32_t ms);
+  // Waits until done() is true (tested after each interrupt) or the deadline has passed;
+  // returns done().
+  template <class Done>
+  bool WaitUntil(std::uint64_t deadline_ms, Done done);
+  // Time of day as DOS gives it: it moves in steps of one clock tick (about 55 ms).
+  TimeOfDay GetTime();
+
+  // Speaker: a square wave at hz, or silence.
+  void Sound(unsigned hz);
+  void NoSound() { Sound(0); }
+  unsigned SpeakerHz() const { return speaker_hz_; }
+
+  // Video BIOS. Mode 3: 80 x 25 text, clears the screen (attribute 7), puts the card's own
+  // font back.
+  void SetTextMode3();
+  // Loads glyphs over the codes first .., with the character each one shows.
+  void LoadUserFont(int first, std::span<const Glyph> patterns, std::span<const char16_t> unicode);
+  // The VGA presence test (the alternate-select call answers 12h on a VGA BIOS).
+  bool HasVga() const { return font_.Card() == DisplayCard::kVga; }
+
+  // DOS: the full path of the program's own file.
+  virtual std::string ProgramPath() = 0;
+  // Ends the program with an exit code; never returns (throws ProgramExit).
+  [[noreturn]] void Exit(int code);
+
+ protected:
+  // Moves the input that has arrived at the back end into interrupt 9, byte by byte, with
+  // DeliverScanByte; returns whether any byte came.
+  virtual bool PumpInput() = 0;
+  // Sleeps until input may have arrived or the deadline has passed.
+  virtual void Sleep(std::uint64_t deadline_ms) = 0;
+  // Called on every change of the speaker (0 = off).
+  virtual void OnSpeaker(unsigned hz) { (void)hz; }
+  // Called when the program ends, before the exit unwinds.
+  virtual void OnExit(int code) { (void)code; }
+  // Start time of day, in milliseconds since midnight.
+  void SetStartTimeOfDay(std::uint64_t ms) { start_time_of_day_ms_ = ms; }
+
+  void DeliverScanByte(std::uint8_t byte) { keyboard_.Interrupt(byte); }
+  Font& MutableFont() { return font_; }
+
+ private:
+  TextScreen screen_;
+  Font font_;
+  Keyboard keyboard_;
+  unsigned speaker_hz_ = 0;
+  std::uint64_t last_deadline_ms_ = 0;
+  std::uint64_t start_time_of_day_ms_ = 12ull * 3600 * 1000;
+};
+
+template <class Done>
+bool Machine::WaitUntil(std::uint64_t deadline_ms, Done done) {
+  for (;;) {
+    PumpInput();
+    if (done()) return true;
+    if (NowMs() >= deadline_ms) return false;
+    Sleep(deadline_ms);
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,28 @@
+// The replay script: one command a line, '#' starts a comment.
+//   press CHORD ...   down KEY   up KEY   type TEXT   wait MS   pace MS
+//   screen            attrs      sounds
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "pc/scripted/scripted_machine.h"
+
+namespace pc {
+
+struct ScriptError {
+  int line;
+  std::string message;
+};
+
+// Checks the whole script and, only if every line is good, lays it on the machine's
+// timeline; screen, attrs and sounds print to out when the program's clock reaches them.
+std::optional<ScriptError> LoadScript(ScriptedMachine& machine, std::string_view script,
+                                      std::ostream& out);
+
+// The output of the sounds command for a list of changes.
+std::string FormatSounds(const std::vector<SoundChange>& sounds);
+
+}  // namespace pc

@@ -1,0 +1,81 @@
+#include "shell/program.h"
+
+#include <string>
+
+#include "config/settings.h"
+#include "input/keyboard_hook.h"
+#include "shell/main_menu.h"
+#include "shell/program_state.h"
+#include "shell/screen.h"
+
+namespace tasto {
+
+std::uint8_t startAttribute = 0x07;
+
+namespace {
+
+void ResetProgramState() {
+  settings = StandardSettings();
+  modifierState = {};
+  menuState = MenuState();
+  ProgramDirectory.clear();
+}
+
+void StartUp(std::optional<unsigned> seed) {
+  pc::TextScreen& screen = TheMachine().Screen();
+  // 1. The text screen is taken over as found.
+  startAttribute = screen.At(screen.Column(), screen.Row()).attr & 0x7F;
+  screen.SetAttribute(startAttribute);
+  // 2. Module preparations.
+  PrepareFrame();
+  menuState = MenuState();
+  WriteLine("Tastopisarz 1.0");
+  WriteLine("momencik...");
+  // 3. The keyboard hook.
+  InstallKeyboardHook();
+  // 4. The program's directory.
+  const std::string path = TheMachine().ProgramPath();
+  const std::size_t slash = path.find_last_of("/\\");
+  ProgramDirectory = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  // 7. The random generator.
+  const pc::TimeOfDay now = TheMachine().GetTime();
+  randomGenerator.seed(seed.value_or(static_cast<unsigned>(
+      ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths)));
+  // 9. The frame.
+  DrawFrame(true);
+}
+
+void Act(const MenuChoice& choice) {
+  switch (choice.menu) {
+    default:
+      break;  // a choice without an action does nothing
+  }
+}
+
+}  // namespace
+
+void ShutDown() {
+  RestoreKeyboardVector();
+  RestoreTextMode();
+  TheMachine().Screen().SetAttribute(startAttribute);
+  ClearScreen();
+  TheMachine().Exit(0);
+}
+
+int RunProgram(pc::Machine& machine, std::optional<unsigned> seed) {
+  SetMachine(&machine);
+  ResetProgramState();
+  try {
+    StartUp(seed);
+    for (;;) {
+      const MenuChoice choice = MainMenu(menuState);
+      if (choice.menu == 6) break;
+      Act(choice);
+    }
+    ShutDown();
+  } catch (const pc::ProgramExit& exit) {
+    return exit.code;
+  }
+}
+
+}  // namespace tasto

@@ -1,0 +1,24 @@
+// The program's entry and outermost flow: start-up in its fixed order, the main loop, and
+// the one way out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "pc/machine.h"
+
+namespace tasto {
+
+// Runs the whole program on a machine, from start-up to its end; returns the exit code.
+// Every global of the program is reset first, so runs do not leak into each other. A seed
+// given here replaces the one taken from the time of day (for reproducible runs).
+int RunProgram(pc::Machine& machine, std::optional<unsigned> seed = std::nullopt);
+
+// Gives back the keyboard vector, sets text mode 3, restores the start attribute, clears
+// the screen and ends the program with exit code 0.
+[[noreturn]] void ShutDown();
+
+// The attribute found under the cursor at start (blink bit cleared).
+extern std::uint8_t startAttribute;
+
+}  // namespace tasto

@@ -1,0 +1,154 @@
+#include "shell/screen.h"
+
+#include <algorithm>
+#include <array>
+
+#include "shell/program_state.h"
+#include "text/code_page.h"
+
+namespace tasto {
+
+using namespace text::literals;
+
+namespace {
+
+pc::TextScreen& Screen() { return TheMachine().Screen(); }
+
+struct Conversion {
+  std::uint8_t code, plain, hercules;
+};
+constexpr std::array<Conversion, 18> kConversion = {{
+    // Mazovia  mode 0  mode 2
+    {134, 'a', 155}, {141, 'c', 157}, {145, 'e', 159}, {146, 'l', 166}, {164, 'n', 167},
+    {162, 'o', 162}, {158, 's', 158}, {166, 'z', 169}, {167, 'z', 170},
+    {143, 'A', 239}, {149, 'C', 240}, {144, 'E', 244}, {156, 'L', 156}, {165, 'N', 245},
+    {163, 'O', 248}, {152, 'S', 251}, {160, 'Z', 252}, {161, 'Z', 254},
+}};
+
+// The frame's standing texts.
+std::array<std::string, 8> BackgroundLines;
+std::string Spaces80;
+
+constexpr std::string_view kTitle =
+    "                                Tastopisarz 1.0                                 ";
+
+constexpr std::array<std::string_view, 5> kBanner = {
+    "        ▀▀█▀▀ ▄▀▀▀▄ ▄▀▀▀▀ ▀▀█▀▀ ▄▀▀▀▄ █▀▀▀▄ ▀█▀ ▄▀▀▀▀ ▄▀▀▀▄ █▀▀▀▄ ▀▀▀▀█         "_mz,
+    "          █   █   █ █       █   █   █ █   █  █  █     █   █ █   █    █          "_mz,
+    "          █   █▀▀▀█  ▀▀▀▄   █   █   █ █▀▀▀   █   ▀▀▀▄ █▀▀▀█ █▀█▀    █           "_mz,
+    "          █   █   █     █   █   █   █ █      █      █ █   █ █  █   █            "_mz,
+    "          █   █   █ ▄▄▄▄▀   █   ▀▄▄▄▀ █     ▄█▄ ▄▄▄▄▀ █   █ █   █ █▄▄▄▄         "_mz,
+};
+
+constexpr std::string_view kBackgroundText = "Tastopisarz: ucz się pisać szybciej"_mz;
+static_assert(kBackgroundText.size() == 35);
+
+std::string PadTo(std::string text, std::size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
+
+}  // namespace
+
+void SetColours(ColourPair pair) { Screen().SetAttribute(pair.Attribute()); }
+void SetColours(ScreenElement element) { SetColours(settings[element]); }
+void SetForeground(std::uint8_t colour) {
+  Screen().SetAttribute(static_cast<std::uint8_t>((Screen().Attribute() & 0xF0) | (colour & 0x0F)));
+}
+void SetBackground(std::uint8_t colour) {
+  Screen().SetAttribute(static_cast<std::uint8_t>((Screen().Attribute() & 0x0F) | ((colour & 0x07) << 4)));
+}
+void GoTo(int column, int row) { Screen().GoTo(column, row); }
+void Write(std::string_view bytes) { Screen().Write(bytes); }
+void WriteChar(std::uint8_t ch) { Screen().Put(ch); }
+void WriteLine(std::string_view bytes) {
+  Screen().Write(bytes);
+  Screen().Write("\r\n");
+}
+void ClearScreen() { Screen().Clear(); }
+void InsertLine() { Screen().InsertLine(); }
+void ParkCursor() { GoTo(1, 25); }
+
+void Delay(unsigned ms) { TheMachine().DelayMs(ms); }
+void Sound(unsigned hz) { TheMachine().Sound(hz); }
+void NoSound() { TheMachine().NoSound(); }
+
+std::string_view BackgroundText() { return kBackgroundText; }
+
+void PrepareFrame() {
+  std::string line(kBackgroundText);
+  for (std::string& background : BackgroundLines) {
+    background = PadTo(line, 80);
+    line = "      " + line;
+  }
+  Spaces80.assign(80, ' ');
+}
+
+void DrawFrame(bool full) {
+  SetColours(ScreenElement::KolorTla);
+  if (full) {
+    ClearScreen();
+    // The hint bar is built on row 24 and pushed down by an inserted line, so the last cell
+    // of the screen is never written (that would scroll the screen).
+    GoTo(1, 24);
+    SetForeground(settings[ScreenElement::KolorPodpowiedzi].tlo);
+    WriteChar(219);
+    SetColours(ScreenElement::KolorPodpowiedzi);
+    Write(std::string(79, ' '));
+    GoTo(1, 24);
+    SetColours(ScreenElement::KolorTla);
+    InsertLine();
+    GoTo(1, 1);
+    Write(kTitle);
+  } else {
+    GoTo(1, 2);
+  }
+  const std::string blank(80, ' ');
+  Write(blank);
+  Write(blank);
+  for (std::string_view row : kBanner) Write(row);
+  for (int row = 9; row <= 14; ++row) Write(blank);
+  for (const std::string& background : BackgroundLines) Write(ConvertText(background));
+  Write(ConvertText(Spaces80));
+  Write(blank);  // row 24; the cursor moves on to row 25, which does not scroll
+}
+
+void ShowHint(std::string_view hint) {
+  SetColours(ScreenElement::KolorPodpowiedzi);
+  GoTo(2, 25);
+  Write(PadTo(std::string(hint.substr(0, 78)), 78));
+}
+
+void Beep() {
+  if (!settings.DzwiekBledu) return;
+  Sound(5000);
+  Delay(10);
+  NoSound();
+}
+
+void ReadKeyCode(std::uint8_t& ch, std::uint8_t& code) {
+  pc::Machine& machine = TheMachine();
+  ch = machine.ReadKey();
+  code = ch == 0 ? machine.ReadKey() : ch;
+}
+
+std::uint8_t ConvertChar(std::uint8_t code) {
+  const PolishMode mode = settings.polishMode;
+  if (mode == PolishMode::kSoftwareFont) return code;
+  for (const Conversion& c : kConversion)
+    if (c.code == code) return mode == PolishMode::kPlainLetters ? c.plain : c.hercules;
+  return code;
+}
+
+std::string ConvertText(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (code > 133) ch = static_cast<char>(ConvertChar(code));
+  }
+  return out;
+}
+
+void RestoreTextMode() { TheMachine().SetTextMode3(); }
+
+}  // namespace tasto

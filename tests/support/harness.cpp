@@ -1,0 +1,90 @@
+#include "support/harness.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <unistd.h>
+
+#include "config/settings.h"
+#include "input/keyboard_hook.h"
+#include "shell/program.h"
+#include "shell/program_state.h"
+#include "shell/screen.h"
+
+namespace tasto::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    path_ = fs::temp_directory_path() / ("tasto-test-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(rd()));
+    if (fs::create_directory(path_)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, const std::string& content) const {
+  std::ofstream(path_ / name, std::ios::binary) << content;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void InstallProgramFiles(const TempDir& dir) {
+  for (const char* name : {"TAST.L32", "TAST.L33", "TAST.L34", "TAST.L35"}) {
+    const fs::path source = fs::path(TASTO_BUILD_DIR) / name;
+    if (fs::exists(source)) fs::copy_file(source, dir.Path() / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+RunResult RunScript(pc::ScriptedMachine& machine,
+                    const std::function<void(pc::ScriptedMachine&)>& build,
+                    std::optional<unsigned> seed) {
+  build(machine);
+  RunResult result;
+  try {
+    result.exit_code = RunProgram(machine, seed);
+  } catch (const pc::ScriptExhausted&) {
+  }
+  result.screen = machine.ScreenText();
+  return result;
+}
+
+std::string Row(const std::string& screen, int row) {
+  std::size_t start = 0;
+  for (int r = 1; r < row; ++r) start = screen.find('\n', start) + 1;
+  return screen.substr(start, screen.find('\n', start) - start);
+}
+
+::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& text) {
+  const fs::path path = fs::path(TASTO_TEST_DATA_DIR) / "golden" / name;
+  if (const char* update = std::getenv("TASTO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return ::testing::AssertionSuccess();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ::testing::AssertionFailure() << "no golden file " << path << "; got:\n" << text;
+  const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (expected == text) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "screen differs from " << path << "\n--- expected\n"
+                                       << expected << "--- got\n" << text;
+}
+
+void ProgramFixture::SetUp() {
+  SetMachine(&machine_);
+  settings = StandardSettings();
+  modifierState = {};
+  PrepareFrame();
+}
+
+}  // namespace tasto::testing

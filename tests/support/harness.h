@@ -1,0 +1,61 @@
+// Shared test support: a temporary program directory, running the whole program on the
+// scripted machine, and golden screens.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pc/scripted/scripted_machine.h"
+
+namespace tasto::testing {
+
+// A fresh folder that plays the program's directory; removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  void Write(const std::string& name, const std::string& content) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Copies the lesson material files (and whatever else the build puts beside the program)
+// from the build folder into dir, so that the program's start-up checks pass.
+void InstallProgramFiles(const TempDir& dir);
+
+// How a run of the whole program ended.
+struct RunResult {
+  std::optional<int> exit_code;  // empty: the script ran out while the program waited
+  std::string screen;            // the screen as the run left it
+};
+
+// Runs the program in dir with the script that build lays on the machine.
+RunResult RunScript(pc::ScriptedMachine& machine, const std::function<void(pc::ScriptedMachine&)>& build,
+                    std::optional<unsigned> seed = 1);
+
+// One row of a screen dump (1..25), without its line break.
+std::string Row(const std::string& screen, int row);
+
+// Compares text with tests/data/golden/NAME; prints both on a mismatch. With the environment
+// variable TASTO_UPDATE_GOLDEN=1 the file is written instead.
+::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& text);
+
+// A scripted machine with the program's globals set up as at start (standard settings),
+// for testing one screen or helper without the whole program.
+class ProgramFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  pc::ScriptedMachine machine_;
+};
+
+}  // namespace tasto::testing
