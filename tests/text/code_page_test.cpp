@@ -26,11 +26,11 @@ TEST(CodePage, MazoviaRoundTripsThroughUtf8ForEveryByte) {
   EXPECT_EQ(back.bytes, all);
 }
 
-TEST(CodePage, Cp437AndMazoviaDifferOnlyInThePolishLetters) {
+TEST(CodePage, Cp437AndMazoviaDifferOnlyInThePolishLettersButO) {
   int differences = 0;
   for (int code = 0; code < 256; ++code)
     differences += text::Cp437ToUnicode(code) != text::MazoviaToUnicode(code);
-  EXPECT_EQ(differences, 18);
+  EXPECT_EQ(differences, 17);  // ó is at 162 in both
   EXPECT_EQ(text::Cp437ToUnicode(134), u'å');
   EXPECT_EQ(text::MazoviaToUnicode(134), u'ą');
 }
