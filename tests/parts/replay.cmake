@@ -1,0 +1,11 @@
+# The replay tool as a command: a script that ends the program, and a bad script.
+set(REPLAY_DIR ${CMAKE_CURRENT_BINARY_DIR}/replay)
+file(MAKE_DIRECTORY ${REPLAY_DIR})
+add_test(NAME replay.koniec_exits_zero
+  COMMAND sh -c "cp -f '${CMAKE_BINARY_DIR}'/TAST.* '${REPLAY_DIR}'/ 2>/dev/null; \
+'$<TARGET_FILE:tastopisarz-replay>' '${REPLAY_DIR}' '${CMAKE_CURRENT_SOURCE_DIR}/data/replay/koniec.script'")
+set_tests_properties(replay.koniec_exits_zero PROPERTIES PASS_REGULAR_EXPRESSION "\nexit 0\n$")
+add_test(NAME replay.bad_line_is_reported
+  COMMAND sh -c "out=$('$<TARGET_FILE:tastopisarz-replay>' '${REPLAY_DIR}' \
+'${CMAKE_CURRENT_SOURCE_DIR}/data/replay/bad.script' 2>&1); code=$?; echo \"$out\"; \
+[ $code -eq 2 ] && echo \"$out\" | grep -q 'bad.script:3: unknown key'")

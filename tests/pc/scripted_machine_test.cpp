@@ -1,0 +1,136 @@
+#include "pc/scripted/scripted_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "pc/scripted/script.h"
+
+namespace {
+
+std::vector<int> Drain(pc::ScriptedMachine& m) {
+  std::vector<int> out;
+  while (m.KeyPressed()) out.push_back(m.ReadKey());
+  return out;
+}
+
+TEST(ScriptedMachine, DelaysAddUpToExactlyTheirSum) {
+  pc::ScriptedMachine m;
+  for (int i = 0; i < 1000; ++i) m.DelayMs(1);
+  EXPECT_EQ(m.NowMs(), 1000u);
+}
+
+TEST(ScriptedMachine, AWaitForAKeyJumpsToTheKeyAndKeepsItsDeadline) {
+  pc::ScriptedMachine m;
+  m.Wait(250);
+  m.Press("a");
+  const bool got = m.WaitUntil(300, [&] { return m.Keys().ByteWaiting(); });
+  EXPECT_TRUE(got);
+  EXPECT_EQ(m.NowMs(), 250u);
+  EXPECT_EQ(m.ReadKey(), 'a');
+  EXPECT_FALSE(m.WaitUntil(300, [&] { return m.Keys().ByteWaiting(); }));
+  EXPECT_EQ(m.NowMs(), 300u);
+}
+
+TEST(ScriptedMachine, PressLaysOutAChordAtThePace) {
+  pc::ScriptedMachine m;
+  std::vector<std::pair<std::uint64_t, int>> bytes;
+  struct Ctx {
+    pc::ScriptedMachine* m;
+    std::vector<std::pair<std::uint64_t, int>>* bytes;
+    pc::InterruptVector bios;
+  } ctx{&m, &bytes, m.Keys().GetVector()};
+  m.Keys().SetVector({[](void* c) {
+                        auto* x = static_cast<Ctx*>(c);
+                        x->bytes->push_back({x->m->NowMs(), x->m->Keys().ReadPort60()});
+                        x->bios.handler(x->bios.context);
+                      },
+                      &ctx});
+  m.SetPace(10);
+  ASSERT_TRUE(m.Press("LShift+RAlt+o"));
+  m.WaitUntil(200, [] { return false; });
+  const std::vector<std::pair<std::uint64_t, int>> expected = {
+      {0, 0x2A}, {10, 0xE0}, {10, 0x38}, {20, 0x18}, {30, 0x98}, {40, 0xE0}, {40, 0xB8}, {50, 0xAA}};
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(Drain(m), (std::vector<int>{0, 0x18}));  // Alt + letter: 0 and the scan code
+}
+
+TEST(ScriptedMachine, TypeUsesTheOtherHandsShiftAndAlt) {
+  pc::TypistChord chord;
+  ASSERT_TRUE(pc::ChordForCharacter(U'Q', chord));
+  EXPECT_EQ(chord.key, "q");
+  EXPECT_EQ(chord.modifiers, std::vector<std::string_view>{"RShift"});
+  ASSERT_TRUE(pc::ChordForCharacter(U'Ó', chord));
+  EXPECT_EQ(chord.modifiers, (std::vector<std::string_view>{"LShift", "LAlt"}));
+  ASSERT_TRUE(pc::ChordForCharacter(U'ź', chord));
+  EXPECT_EQ(chord.key, "x");
+  EXPECT_EQ(chord.modifiers, std::vector<std::string_view>{"RAlt"});
+  EXPECT_FALSE(pc::ChordForCharacter(U'€', chord));
+
+  pc::ScriptedMachine m;
+  ASSERT_TRUE(m.Type("Ab!\n"));
+  m.WaitUntil(10000, [] { return false; });
+  EXPECT_EQ(Drain(m), (std::vector<int>{'A', 'b', '!', 13}));
+}
+
+TEST(ScriptedMachine, WaitingWithNothingLeftEndsTheScript) {
+  pc::ScriptedMachine m;
+  EXPECT_THROW(m.ReadKey(), pc::ScriptExhausted);
+}
+
+TEST(ScriptedMachine, SoundsAreRecordedWithTheirTimes) {
+  pc::ScriptedMachine m;
+  m.Sound(440);
+  m.DelayMs(25);
+  m.NoSound();
+  EXPECT_EQ(pc::FormatSounds(m.TakeSounds()), "t=0 440\nt=25 off\n");
+  EXPECT_TRUE(m.TakeSounds().empty());
+}
+
+TEST(ScriptedMachine, TimeOfDayMovesInClockTicks) {
+  pc::ScriptedMachine m({.start_time_of_day_ms = 0});
+  m.DelayMs(50);
+  EXPECT_EQ(m.GetTime().hundredths, 0);  // the first tick comes at about 55 ms
+  m.DelayMs(10);
+  EXPECT_EQ(m.GetTime().hundredths, 5);
+}
+
+struct BadLine {
+  const char* script;
+  int line;
+};
+
+TEST(Script, ABadLineIsReportedWithItsNumberAndNothingRuns) {
+  const BadLine cases[] = {
+      {"press a\nfrobnicate\n", 2},
+      {"# comment\n\npress NoSuchKey\n", 3},
+      {"wait soon\n", 1},
+      {"type a\\q\n", 1},
+      {"type €\n", 1},
+      {"down a b\n", 1},
+      {"screen now\n", 1},
+  };
+  for (const BadLine& c : cases) {
+    pc::ScriptedMachine m;
+    std::ostringstream out;
+    const std::optional<pc::ScriptError> error = pc::LoadScript(m, c.script, out);
+    ASSERT_TRUE(error) << c.script;
+    EXPECT_EQ(error->line, c.line) << c.script;
+    EXPECT_TRUE(m.ScriptDone()) << c.script;
+  }
+}
+
+TEST(Script, OutputCommandsRunWhenTheClockReachesThem) {
+  pc::ScriptedMachine m;
+  std::ostringstream out;
+  ASSERT_FALSE(pc::LoadScript(m, "pace 5\ntype hi\nwait 100\nsounds\n", out));
+  m.Sound(1000);
+  EXPECT_EQ(m.ReadKey(), 'h');
+  EXPECT_EQ(m.ReadKey(), 'i');
+  EXPECT_EQ(out.str(), "");
+  EXPECT_THROW(m.ReadKey(), pc::ScriptExhausted);
+  EXPECT_EQ(m.NowMs(), 120u);
+  EXPECT_EQ(out.str(), "t=0 1000\n");
+}
+
+}  // namespace
