@@ -112,15 +112,9 @@ struct Utf8Conversion {
 Utf8Conversion Utf8ToMazovia(std::string_view utf8);
 
 // The compile-time literal: "Zapisz konfigurację"_mz is a string_view of Mazovia bytes.
-template <std::size_t N>
-struct Utf8Literal {
-  char chars[N];
-  consteval Utf8Literal(const char (&s)[N]) {
-    for (std::size_t i = 0; i < N; ++i) chars[i] = s[i];
-  }
-  constexpr std::string_view view() const { return {chars, N - 1}; }
-};
-
+// It is a string literal operator template over the literal's bytes (an extension that both
+// GCC and Clang have): the class-type template parameter of C++20 would be the standard form,
+// but Clang 14 crashes on it.
 namespace detail {
 // Throwing here during constant evaluation is what makes a character without a Mazovia
 // code a compile error.
@@ -134,25 +128,36 @@ consteval std::size_t MazoviaLength(std::string_view s) {
   return n;
 }
 
-template <Utf8Literal S>
+template <std::size_t Size>
+consteval std::array<char, Size + 1> ToMazovia(std::string_view s) {
+  std::array<char, Size + 1> out{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();)
+    out[n++] = static_cast<char>(*UnicodeToMazovia(*DecodeUtf8(s, i)));
+  return out;
+}
+
+template <char... Utf8>
 struct MazoviaBytes {
-  static constexpr std::size_t size = MazoviaLength(S.view());
-  static constexpr std::array<char, size + 1> bytes = [] {
-    std::array<char, size + 1> out{};
-    std::string_view s = S.view();
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size();)
-      out[n++] = static_cast<char>(*UnicodeToMazovia(*DecodeUtf8(s, i)));
-    return out;
-  }();
+  static constexpr char utf8[] = {Utf8..., 0};
+  static constexpr std::size_t size = MazoviaLength({utf8, sizeof...(Utf8)});
+  static constexpr std::array<char, size + 1> bytes = ToMazovia<size>({utf8, sizeof...(Utf8)});
 };
 }  // namespace detail
 
 inline namespace literals {
-template <Utf8Literal S>
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename Char, Char... Utf8>
 constexpr std::string_view operator""_mz() {
-  return {detail::MazoviaBytes<S>::bytes.data(), detail::MazoviaBytes<S>::size};
+  static_assert(sizeof(Char) == 1, "_mz takes a plain or u8 string literal");
+  using Bytes = detail::MazoviaBytes<static_cast<char>(Utf8)...>;
+  return {Bytes::bytes.data(), Bytes::size};
 }
+#pragma GCC diagnostic pop
 }  // namespace literals
 
 }  // namespace text
