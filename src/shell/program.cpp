@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "config/polish_settings.h"
 #include "config/settings.h"
+#include "config/sound_settings.h"
 #include "input/keyboard_hook.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
@@ -47,6 +49,13 @@ void StartUp(std::optional<unsigned> seed) {
 
 void Act(const MenuChoice& choice) {
   switch (choice.menu) {
+    case 5:
+      switch (choice.item) {
+        case 1: SoundSettingsScreen(); break;
+        case 3: PolishSettingsScreen(); break;
+        default: break;
+      }
+      break;
     default:
       break;  // a choice without an action does nothing
   }

@@ -1,0 +1,86 @@
+#include "config/polish_settings.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/item_box.h"
+#include "config/settings.h"
+#include "input/polish_font.h"
+#include "shell/screen.h"
+#include "text/code_page.h"
+
+namespace tasto {
+
+using namespace text::literals;
+
+namespace {
+
+constexpr std::size_t kItemWidth = 48;
+struct Choice {
+  std::string_view text;
+  PolishMode mode;
+};
+constexpr std::array<Choice, 3> kChoices = {{
+    {"   Emulacja programowa"_mz,                           PolishMode::kSoftwareFont},
+    {"   Zainstalowane sprzętowo (na karcie Hercules) "_mz, PolishMode::kHerculesHardware},
+    {"   Wersja polskawa"_mz,                               PolishMode::kPlainLetters},
+}};
+constexpr std::string_view kTitle = "KONFIGURACJA  -  Polskie litery"_mz;
+constexpr std::string_view kHint = "  ↑↓ - przesuń     Enter - wybór     Esc - rezygnacja"_mz;
+
+constexpr std::uint8_t kCheckMark = 251;  // √
+constexpr std::uint8_t kEnter = 13, kEsc = 27, kUp = 72, kDown = 80;
+
+}  // namespace
+
+void PolishSettingsScreen() {
+  int current = 1;
+  std::array<std::string, 3> items;
+  for (int i = 0; i < 3; ++i) {
+    items[i] = ConvertText(kChoices[i].text);
+    items[i].resize(kItemWidth, ' ');
+    // The mark shows the mode in force at opening and stays there while the highlight moves.
+    if (kChoices[i].mode == settings.polishMode) {
+      items[i][1] = static_cast<char>(kCheckMark);
+      current = i + 1;
+    }
+  }
+  const ItemBox box{15, items};
+
+  SetColours(ScreenElement::KolorTekstu);
+  GoTo(25, 12);
+  Write(ConvertText(kTitle));
+  ShowHint(ConvertText(kHint));
+  DrawItemBox(box);
+  DrawBoxItem(box, current, true);
+
+  for (;;) {
+    std::uint8_t ch, code;
+    ReadKeyCode(ch, code);
+    if (ch == 0 && (code == kUp || code == kDown)) {
+      DrawBoxItem(box, current, false);
+      if (code == kUp)
+        current = current == 1 ? 3 : current - 1;
+      else
+        current = current == 3 ? 1 : current + 1;
+      DrawBoxItem(box, current, true);
+    } else if (ch == kEnter) {
+      // Applied even when the mode is the one in force: the font is loaded or the text mode
+      // set again.
+      settings.polishMode = kChoices[current - 1].mode;
+      if (settings.polishMode == PolishMode::kSoftwareFont)
+        LoadPolishFont();
+      else
+        RestoreTextMode();
+      return;
+    } else if (ch == kEsc) {
+      return;
+    } else {
+      Beep();
+    }
+  }
+}
+
+}  // namespace tasto

@@ -1,0 +1,80 @@
+#include "config/sound_settings.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/item_box.h"
+#include "config/settings.h"
+#include "shell/screen.h"
+#include "text/code_page.h"
+
+namespace tasto {
+
+using namespace text::literals;
+
+namespace {
+
+constexpr std::size_t kItemWidth = 57;
+constexpr std::array<std::string_view, 3> kItems = {
+    "   Dźwięk błędu"_mz,
+    "   Dźwięk naciskanego klawisza  (podczas nauki)"_mz,
+    "   Dźwięk błędnie naciśniętego klawisza  (podczas nauki) "_mz,
+};
+constexpr std::string_view kTitle = "KONFIGURACJA  -  Dźwięk"_mz;
+constexpr std::string_view kHint =
+    "↑↓ - przesuń    Space - włącz/wyłącz    Enter - akceptacja    Esc - rezygnacja"_mz;
+static_assert(kHint.size() == 78);
+
+constexpr std::uint8_t kCheckMark = 251;  // √
+constexpr std::uint8_t kEnter = 13, kEsc = 27, kSpace = ' ', kUp = 72, kDown = 80;
+
+}  // namespace
+
+void SoundSettingsScreen() {
+  // The marks in the item texts are the screen's working copy of the switches.
+  bool* const switches[3] = {&settings.DzwiekBledu, &settings.DzwiekNaukaStuk,
+                             &settings.DzwiekNaukaBlad};
+  std::array<std::string, 3> items;
+  for (int i = 0; i < 3; ++i) {
+    items[i] = ConvertText(kItems[i]);
+    items[i].resize(kItemWidth, ' ');
+    if (*switches[i]) items[i][1] = static_cast<char>(kCheckMark);
+  }
+  const ItemBox box{10, items};
+
+  SetColours(ScreenElement::KolorTekstu);
+  GoTo(29, 12);
+  Write(ConvertText(kTitle));
+  ShowHint(ConvertText(kHint));
+  DrawItemBox(box);
+  int current = 1;
+  DrawBoxItem(box, current, true);
+
+  for (;;) {
+    std::uint8_t ch, code;
+    ReadKeyCode(ch, code);
+    if (ch == 0 && (code == kUp || code == kDown)) {
+      DrawBoxItem(box, current, false);
+      if (code == kUp)
+        current = current == 1 ? 3 : current - 1;
+      else
+        current = current == 3 ? 1 : current + 1;
+      DrawBoxItem(box, current, true);
+    } else if (ch == kSpace) {
+      char& mark = items[current - 1][1];
+      mark = mark == ' ' ? static_cast<char>(kCheckMark) : ' ';
+      DrawBoxItem(box, current, true);
+    } else if (ch == kEnter) {
+      for (int i = 0; i < 3; ++i) *switches[i] = items[i][1] != ' ';
+      return;
+    } else if (ch == kEsc) {
+      return;
+    } else {
+      Beep();
+    }
+  }
+}
+
+}  // namespace tasto
