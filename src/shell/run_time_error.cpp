@@ -38,6 +38,9 @@ std::string ReadProgramFile(std::string_view name) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) RunTimeErrorStop(DosErrorFromErrno(errno, false));
+  // A directory opens as a stream that reads as empty; DOS refuses to open one as a file.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RunTimeErrorStop(kAccessDenied);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) RunTimeErrorStop(kDiskReadError);
   return content;

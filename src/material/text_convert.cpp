@@ -1,0 +1,209 @@
+#include "material/text_convert.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+
+#include "material/lesson_files.h"
+#include "text/code_page.h"
+
+namespace tasto {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+std::string CodePoint(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
+
+// How a refused character is named in a message: its code point, and the character itself
+// when it is visible.
+std::string Describe(char32_t c) {
+  std::string name = CodePoint(c);
+  if (c > 32 && c != 127) {
+    name += " '";
+    text::AppendUtf8(name, c);
+    name += "'";
+  }
+  return name;
+}
+
+MaterialConversion Fault(std::size_t line, std::size_t column, std::string problem) {
+  MaterialConversion result;
+  result.ok = false;
+  result.line = line;
+  result.column = column;
+  result.problem = std::move(problem);
+  return result;
+}
+
+}  // namespace
+
+MaterialConversion MaterialFromUtf8(std::string_view utf8) {
+  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+  MaterialConversion result;
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (utf8[i] == '\r' || utf8[i] == '\n') {
+      i += utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;
+      result.output += "\r\n";
+      ++line;
+      column = 1;
+      continue;
+    }
+    const std::optional<char32_t> c = text::DecodeUtf8(utf8, i);
+    if (!c) return Fault(line, column, "malformed UTF-8");
+    const std::optional<unsigned char> code = text::UnicodeToMazovia(*c);
+    if (!code) return Fault(line, column, Describe(*c) + " has no Mazovia code");
+    if (!IsMaterialCharacter(*code))
+      return Fault(line, column, Describe(*c) + " is not a character that a key of the course types");
+    if (column > kMaxMaterialLineLength)
+      return Fault(line, column, "line longer than " + std::to_string(kMaxMaterialLineLength) + " characters");
+    result.output += static_cast<char>(*code);
+    ++column;
+  }
+  return result;
+}
+
+MaterialConversion MaterialToUtf8(std::string_view mazovia) {
+  if (mazovia.ends_with(kCtrlZ)) mazovia.remove_suffix(1);
+  MaterialConversion result;
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < mazovia.size(); ++i) {
+    const auto code = static_cast<std::uint8_t>(mazovia[i]);
+    if (code == '\r' || code == '\n') {
+      if (code == '\r' && i + 1 < mazovia.size() && mazovia[i + 1] == '\n') ++i;
+      result.output += '\n';
+      ++line;
+      column = 1;
+      continue;
+    }
+    if (!IsMaterialCharacter(code)) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", code);
+      return Fault(line, column, std::string("byte ") + byte + " (" + Describe(text::MazoviaToUnicode(code)) +
+                                     ") is not a character that a key of the course types");
+    }
+    text::AppendUtf8(result.output, text::MazoviaToUnicode(code));
+    ++column;
+  }
+  return result;
+}
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tastopisarz-text (--to-utf8 | --from-utf8) FILE [-o OUTPUT]\n"
+    "       tastopisarz-text --help\n";
+
+constexpr std::string_view kHelp =
+    "Converts the lesson material files of Tastopisarz (TAST.L32 ... TAST.L35, Mazovia code\n"
+    "page, CR LF line ends) to UTF-8 text for editing, and back.\n"
+    "\n"
+    "  --to-utf8 FILE     FILE is a lesson file; writes it as UTF-8 with LF line ends\n"
+    "  --from-utf8 FILE   FILE is UTF-8 text; writes it as a lesson file\n"
+    "  -o OUTPUT          write to OUTPUT (replaced only when the whole conversion\n"
+    "                     succeeds) instead of standard output\n"
+    "  --help             show this text\n"
+    "\n"
+    "Only characters that a key of the course types are accepted: letters, digits, the\n"
+    "space, the Polish letters and ! @ # $ % ^ & * ( ) - _ = + [ ] { } ; : ' \" , . < > / ?\n"
+    "(no tab, no ` ~ \\ |). Lines of a lesson file hold at most 79 characters. A character\n"
+    "at fault is reported as FILE:LINE:COLUMN and nothing is written.\n"
+    "\n"
+    "Exit codes: 0 done, 1 a character at fault, 2 usage error, 3 a file cannot be read or\n"
+    "written.\n";
+
+int Usage(std::ostream& err) {
+  err << kUsage;
+  return 2;
+}
+
+// Writes content to path through a temporary file beside it, renamed over path at the end.
+bool ReplaceFile(const std::string& path, const std::string& content, std::string& error) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = std::strerror(errno);
+      return false;
+    }
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) {
+      error = "write failed";
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunTextConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  enum class Direction { kNone, kToUtf8, kFromUtf8 } direction = Direction::kNone;
+  std::string input, output;
+  bool has_input = false, has_output = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kHelp;
+      return 0;
+    }
+    if ((arg == "--to-utf8" || arg == "--from-utf8") && direction == Direction::kNone && !has_input &&
+        i + 1 < args.size()) {
+      direction = arg == "--to-utf8" ? Direction::kToUtf8 : Direction::kFromUtf8;
+      input = args[++i];
+      has_input = true;
+    } else if (arg == "-o" && !has_output && i + 1 < args.size()) {
+      output = args[++i];
+      has_output = true;
+    } else {
+      return Usage(err);
+    }
+  }
+  if (direction == Direction::kNone || input.empty() || (has_output && output.empty())) return Usage(err);
+
+  std::ifstream in(input, std::ios::binary);
+  if (!in) {
+    err << input << ": cannot read: " << std::strerror(errno) << "\n";
+    return 3;
+  }
+  const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    err << input << ": cannot read\n";
+    return 3;
+  }
+
+  const MaterialConversion converted =
+      direction == Direction::kToUtf8 ? MaterialToUtf8(content) : MaterialFromUtf8(content);
+  if (!converted.ok) {
+    err << input << ":" << converted.line << ":" << converted.column << ": " << converted.problem << "\n";
+    return 1;
+  }
+  if (!has_output) {
+    out << converted.output << std::flush;
+    return out ? 0 : 3;
+  }
+  std::string error;
+  if (!ReplaceFile(output, converted.output, error)) {
+    err << output << ": cannot write: " << error << "\n";
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace tasto

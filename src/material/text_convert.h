@@ -1,0 +1,48 @@
+// The converter between the lesson material files (Mazovia bytes, CR LF line ends) and UTF-8
+// text with LF line ends that any modern editor handles. The build makes TAST.L32 ...
+// TAST.L35 from data/ with it, and it ships as the command tastopisarz-text so that users
+// can edit the files beside the program.
+//
+// Both directions accept only characters that a lesson can ask for (IsMaterialCharacter)
+// and line ends, so whatever converts one way converts back to the same text. A failure
+// names the line and column (both from 1, the column counted in characters) of the first
+// character at fault, and yields no output.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tasto {
+
+struct MaterialConversion {
+  std::string output;  // empty when !ok
+  bool ok = true;
+  std::size_t line = 0;    // where the first fault is, from 1
+  std::size_t column = 0;
+  std::string problem;     // what is wrong there, in a few English words
+};
+
+// UTF-8 to Mazovia. LF, CR LF and a lone CR become CR LF; a byte-order mark at the start is
+// dropped; a last line without a line end stays without one. Refused: malformed UTF-8, a
+// character without a Mazovia code, a character no key types, and a line longer than 79
+// characters (the program would refuse the file at start).
+MaterialConversion MaterialFromUtf8(std::string_view utf8);
+
+// Mazovia to UTF-8. CR LF, a lone CR and a lone LF become LF; a Ctrl-Z as the very last
+// byte (the end mark some DOS editors write) is dropped. Refused: any other byte that is
+// not a character a key types. Long lines are let through, so that such a file can be
+// turned into UTF-8 and mended.
+MaterialConversion MaterialToUtf8(std::string_view mazovia);
+
+// The command line tool: tastopisarz-text (--to-utf8 | --from-utf8) FILE [-o OUTPUT], or
+// --help. args excludes the program name. The converted text goes to out, or with -o to
+// OUTPUT through a temporary file renamed over it, so that a failed run leaves an existing
+// OUTPUT as it was; on any failure nothing at all is written. Messages go to err as
+// "FILE:LINE:COLUMN: problem". Returns the exit code: 0 done, 1 a character at fault,
+// 2 a usage error, 3 a file that cannot be read or written.
+int RunTextConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tasto
