@@ -1,0 +1,98 @@
+#include "lessons/lesson_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "shell/screen.h"
+#include "support/harness.h"
+#include "text/code_page.h"
+
+namespace tasto {
+namespace {
+
+using namespace text::literals;
+
+TEST(LessonCatalogue, DrillSetLengths) {
+  const int lengths[31] = {5,   22,  13,  15,  19,  21,  25,  27,  31,  33,  37,  39,  43,  45,  49,  51,
+                           55,  67,  63,  67,  62,  106, 211, 211, 196, 255, 151, 184, 211, 187, 199};
+  for (int n = 1; n <= 31; ++n) EXPECT_EQ(Lesson(n).drillCharacters.size(), lengths[n - 1]) << "lesson " << n;
+  EXPECT_EQ(DrillCharactersFor(31, PolishMode::kPlainLetters).size(), 199u);
+  EXPECT_EQ(DrillCharactersFor(31, PolishMode::kSoftwareFont).size(), 253u);
+  EXPECT_EQ(DrillCharactersFor(31, PolishMode::kHerculesHardware).size(), 253u);
+  EXPECT_EQ(DrillCharactersFor(30, PolishMode::kPlainLetters), Lesson(30).drillCharacters);
+  for (int n = 32; n <= 35; ++n) EXPECT_TRUE(Lesson(n).drillCharacters.empty()) << n;
+}
+
+TEST(LessonCatalogue, ModesCountsAndSources) {
+  for (int n = 1; n <= kLessonCount; ++n) {
+    const LessonDefinition& lesson = Lesson(n);
+    SCOPED_TRACE(n);
+    EXPECT_EQ(lesson.topic.substr(0, 7), "Temat: ");
+    const ExerciseMode mode = n <= 21 ? ExerciseMode::KeyboardOnly
+                              : n <= 30 ? ExerciseMode::TextWithHints
+                              : n <= 34 ? ExerciseMode::TextWithoutHints
+                                        : ExerciseMode::LongText;
+    EXPECT_EQ(lesson.mode, mode);
+    const int count = n == 1 ? 20 : n == 2 ? 25 : n <= 13 ? 30 : n == 14 ? 35 : n <= 31 ? 40 : 0;
+    EXPECT_EQ(lesson.characterCount, count);
+    const LessonText text = n <= 30 ? LessonText::kDrill
+                            : n == 31 ? LessonText::kTwoLineDrill
+                            : n <= 34 ? LessonText::kMaterialLines
+                                      : LessonText::kParagraph;
+    EXPECT_EQ(lesson.text, text);
+  }
+  EXPECT_EQ(Lesson(32).materialFile, "TAST.L32");
+  EXPECT_EQ(Lesson(33).materialFile, "TAST.L33");
+  EXPECT_EQ(Lesson(34).materialFile, "TAST.L34");
+}
+
+TEST(LessonCatalogue, EnterAndBackspaceStandInTheirLessons) {
+  for (int n = 1; n <= 31; ++n) {
+    const std::string& set = Lesson(n).drillCharacters;
+    EXPECT_EQ(set.find('\r') != std::string::npos, n >= 14 && n <= 30) << n;
+    EXPECT_EQ(set.find('\b') != std::string::npos, n >= 21 && n <= 30) << n;
+    EXPECT_NE(std::count_if(set.begin(), set.end(), [&](char c) { return c != set[0]; }), 0) << n;
+  }
+  // The Polish sets hold Mazovia codes: ą is 134, Ą is 143.
+  EXPECT_NE(Lesson(28).drillCharacters.find('\x86'), std::string::npos);
+  EXPECT_NE(Lesson(29).drillCharacters.find('\x8F'), std::string::npos);
+  EXPECT_EQ(DrillCharactersFor(31, PolishMode::kPlainLetters).find('\x86'), std::string::npos);
+  EXPECT_NE(DrillCharactersFor(31, PolishMode::kSoftwareFont).find('\x86'), std::string::npos);
+}
+
+TEST(LessonCatalogue, GivenExplanationsAsStored) {
+  EXPECT_EQ(Lesson(1).explanation[0].size(), 237u);
+  EXPECT_EQ(Lesson(1).explanation[2].substr(0, 12), "odpowiednich");
+  EXPECT_EQ(Lesson(28).explanation[0].substr(0, 80), std::string(80, ' '));
+  EXPECT_EQ(Lesson(28).explanation[2], "   ć  »Alt« + »C«,               ń  »Alt« + »N«,               ź  »Alt« + »X«,     ę  »Alt« + »E«,               ó  »Alt« + »O«,               ż  »Alt« + »Z«."_mz);
+}
+
+// Every page written as the lesson writes it: three texts from column 4 of row 16, wrapping
+// at column 80, must end by row 24 (the cursor may stop at column 1 of row 25, no further).
+class ExplanationLayout : public testing::ProgramFixture {};
+
+TEST_F(ExplanationLayout, EveryExplanationFitsRows16To24) {
+  for (int n = 1; n <= kLessonCount; ++n) {
+    SCOPED_TRACE(n);
+    const LessonDefinition& lesson = Lesson(n);
+    ClearScreen();
+    GoTo(4, 16);
+    std::string all;
+    for (std::string_view text : lesson.explanation) {
+      EXPECT_LE(text.size(), 255u);
+      Write(ConvertText(text));
+      all += text;
+    }
+    const pc::TextScreen& screen = machine_.Screen();
+    EXPECT_TRUE(screen.Row() < 25 || (screen.Row() == 25 && screen.Column() == 1));
+    EXPECT_EQ(testing::Row(machine_.ScreenText(), 1), std::string(80, ' ')) << "the screen scrolled";
+    EXPECT_LE(all.size(), 77u + 8 * 80);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\xAF'), std::count(all.begin(), all.end(), '\xAE'))
+        << "key names are enclosed between » and «";
+  }
+}
+
+}  // namespace
+}  // namespace tasto
