@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/colour_settings.h"
 #include "config/polish_settings.h"
 #include "config/settings.h"
 #include "config/sound_settings.h"
@@ -52,6 +53,7 @@ void Act(const MenuChoice& choice) {
     case 5:
       switch (choice.item) {
         case 1: SoundSettingsScreen(); break;
+        case 2: ColourSettingsScreen(); break;
         case 3: PolishSettingsScreen(); break;
         default: break;
       }

@@ -33,6 +33,20 @@ TEST(SettingsMenuTest, TheSoundItemOpensTheSoundScreenAndEnterKeepsTheChange) {
   EXPECT_NE(Row(run.screen, 1).find("Konfiguracja"), std::string::npos) << run.screen;
 }
 
+TEST(SettingsMenuTest, TheColoursItemOpensTheColourScreenAndTheMenuComesBackInTheNewColours) {
+  TempDir dir;
+  InstallProgramFiles(dir);
+  pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
+  const RunResult run = RunScript(machine, [](pc::ScriptedMachine& m) {
+    OpenConfigurationItem(m, 2);
+    for (std::string_view chord : {"Right", "Right", "Up", "Enter"}) m.Press(chord);
+  });
+  EXPECT_FALSE(run.exit_code);
+  EXPECT_EQ(settings[ScreenElement::KolorTla], (ColourPair{1, 0}));
+  EXPECT_NE(Row(run.screen, 1).find("Konfiguracja"), std::string::npos) << run.screen;
+  EXPECT_EQ(machine.Screen().At(1, 2).attr, 0x01);
+}
+
 TEST(SettingsMenuTest, ThePolishLettersItemChangesWhatTheMenuShowsAfterwards) {
   struct Case {
     int chosen_item;  // on the Polish letters screen, opened in plain letters
