@@ -44,6 +44,8 @@ TEST_F(ColourSettingsTest, ShowsEachGroupAfterAChange) {
       {"colour_settings_group2.txt", "Down Right Right Right Down"},
       // the information texts' foreground light green to magenta
       {"colour_settings_group3.txt", "Down Down Right Right Up Up Up Up Up"},
+      // the key to press: background blue to black, the J lit in it
+      {"colour_settings_group4.txt", "Down Down Down Right Down Down Down Right Right Up"},
       // the arrow under a wrong letter: background black to red
       {"colour_settings_group5.txt", "Up Right Down Down Right Right Up Up Up Up"},
   };
@@ -92,6 +94,28 @@ TEST_F(ColourSettingsTest, TheKeyboardPreviewWorksInSettingsUntilEscPutsThePairs
   for (const ScreenElementInfo& info : kScreenElements) {
     const bool keyboard = info.element >= E::KolorKlawiszy && info.element <= E::KolorBlednieNacisnietegoKlawisza;
     EXPECT_EQ(after_mono[info.element], keyboard ? info.mono : info.standard) << info.stem;
+  }
+}
+
+// The letter of the J key in the keyboard preview: unlit in the keys' pair, lit as the key to
+// press or as a wrongly pressed key when that element is current, always in the working pair.
+TEST_F(ColourSettingsTest, TheKeyboardPreviewShowsTheJKeyInTheCurrentElementsPair) {
+  struct Case {
+    std::string_view chords;
+    ColourPair shown;
+  };
+  const Case cases[] = {
+      {"Down Down Down",                                 {2, 0}},
+      {"Down Down Down Right Right Up",                  {1, 0}},
+      {"Down Down Down Right Down Right Down",           {2, 0}},  // the base-key outline
+      {"Down Down Down Right Up Up Right Right Down",     {11, 2}},
+      {"Down Down Down Right Up Right Right Down",        {11, 5}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_FALSE(Run(c.chords)) << c.chords;
+    EXPECT_EQ(machine_.Screen().At(45, 7).ch, 'J') << c.chords;
+    EXPECT_EQ(AttributeAt(45, 7), c.shown.Attribute()) << c.chords;
   }
 }
 
