@@ -7,9 +7,8 @@
 
 #include "keyboard/char_key_table.h"
 #include "keyboard/key_highlight.h"
-#include "keyboard/picture_geometry.h"
+#include "keyboard/picture_fixture.h"
 #include "shell/screen.h"
-#include "support/harness.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -17,33 +16,7 @@ namespace {
 
 using namespace text::literals;
 
-constexpr std::uint8_t kSentinel = 0x70;  // no pair of the picture uses it
-
-class KeyPictureTest : public testing::ProgramFixture {
- protected:
-  const pc::TextScreen& Screen() const { return machine_.Screen(); }
-
-  // A screen on which every cell a drawing writes shows: blanks in the sentinel attribute.
-  void ClearToSentinel() {
-    machine_.Screen().SetAttribute(kSentinel);
-    machine_.Screen().Clear();
-  }
-  bool Written(int column, int row) const { return Screen().At(column, row).attr != kSentinel; }
-
-  std::uint8_t Attr(ScreenElement element) const { return settings[element].Attribute(); }
-  std::uint8_t K() const { return Attr(ScreenElement::KolorKlawiszy); }
-  std::uint8_t D() const {
-    return Attr(ScreenElement::KolorLiniiDzielacejKlawiatureNaPrzydzielonePalcomFragmenty);
-  }
-  std::uint8_t O() const { return Attr(ScreenElement::KolorLiniiObrysowujacejKlawiszeBazowe); }
-
-  void ExpectCursorParked() const {
-    EXPECT_EQ(Screen().Column(), 1);
-    EXPECT_EQ(Screen().Row(), 25);
-  }
-
-  std::string Dump() const { return machine_.ScreenText() + machine_.Attributes(); }
-};
+using KeyPictureTest = testing::PictureFixture;
 
 TEST_F(KeyPictureTest, DrawsThePictureInTheStandardColours) {
   DrawKeyboard();
@@ -70,9 +43,7 @@ TEST_F(KeyPictureTest, EachUnlitKeyCoversExactlyItsRectangle) {
     } else {
       ShowKey({}, ReleaseCodeOf(key.code), 0);
     }
-    for (int row = 1; row <= 25; ++row)
-      for (int column = 1; column <= 80; ++column)
-        EXPECT_EQ(Written(column, row), key.Contains(column, row)) << column << "," << row;
+    ExpectWrittenExactly([&](int column, int row) { return key.Contains(column, row); });
     ExpectCursorParked();
   }
 }
@@ -81,13 +52,11 @@ TEST_F(KeyPictureTest, DrawsNothingButTheKeysRectangles) {
   ClearToSentinel();
   DrawKeyboard();
   const std::vector<testing::KeyRectangle> keys = testing::PictureKeys();
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      bool inside = false;
-      for (const testing::KeyRectangle& key : keys) inside = inside || key.Contains(column, row);
-      EXPECT_EQ(Written(column, row), inside) << column << "," << row;
-    }
-  }
+  ExpectWrittenExactly([&](int column, int row) {
+    for (const testing::KeyRectangle& key : keys)
+      if (key.Contains(column, row)) return true;
+    return false;
+  });
   // The right Shift ends in a blank at column 78; its row and the rows below stay clear
   // beyond it.
   EXPECT_EQ(Screen().At(78, 10), (pc::Cell{' ', K()}));
@@ -124,9 +93,7 @@ TEST_F(KeyPictureTest, ACodeWithoutAnUnlitDrawingDrawsNoKey) {
     GoTo(40, 13);
     ShowKey(ModifierList{kLeftAlt}, code, 0);
     const testing::KeyRectangle left_alt = testing::PictureKey("left Alt");
-    for (int row = 1; row <= 25; ++row)
-      for (int column = 1; column <= 80; ++column)
-        EXPECT_EQ(Written(column, row), left_alt.Contains(column, row)) << column << "," << row;
+    ExpectWrittenExactly([&](int column, int row) { return left_alt.Contains(column, row); });
     ExpectCursorParked();
   }
 }
@@ -141,8 +108,7 @@ TEST_F(KeyPictureTest, DrawsTheFirstFourModifierCodesOnlyAndIgnoresOthers) {
   ClearToSentinel();
   const std::array<std::uint8_t, 6> strangers = {0, 2, 129, 134, 185, 255};
   ShowKey(strangers, 0, 0);
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) EXPECT_FALSE(Written(column, row)) << column << "," << row;
+  ExpectWrittenExactly([](int, int) { return false; });
 }
 
 }  // namespace
