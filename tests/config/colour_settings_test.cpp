@@ -56,8 +56,10 @@ TEST_F(ColourSettingsTest, ShowsEachGroupAfterAChange) {
   }
 }
 
-TEST_F(ColourSettingsTest, EscAfterAnyChangesLeavesAllPairsAsTheyWereAndRepaintsTheFrame) {
+TEST_F(ColourSettingsTest, EscAfterAnyChangesOrEnterAfterNoneKeepsThePairsAndRepaintsTheFrame) {
   const std::string_view cases[] = {
+      "Enter",
+      "Right Right Up Down Down Up Enter",
       "Esc",
       "Right Right Up Up Right Down Esc",
       "m Esc",
