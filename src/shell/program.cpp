@@ -3,10 +3,12 @@
 #include <string>
 
 #include "config/colour_settings.h"
+#include "config/config_file.h"
 #include "config/polish_settings.h"
 #include "config/settings.h"
 #include "config/sound_settings.h"
 #include "input/keyboard_hook.h"
+#include "material/startup_checks.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "shell/screen.h"
@@ -19,6 +21,7 @@ namespace {
 
 void ResetProgramState() {
   settings = StandardSettings();
+  ResetConfigEntries();
   modifierState = {};
   menuState = MenuState();
   ProgramDirectory.clear();
@@ -40,6 +43,10 @@ void StartUp(std::optional<unsigned> seed) {
   const std::string path = TheMachine().ProgramPath();
   const std::size_t slash = path.find_last_of("/\\");
   ProgramDirectory = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  // 5. The files the program reads.
+  CheckStartupFiles();
+  // 6. The configuration.
+  ReadConfigFile();
   // 7. The random generator.
   const pc::TimeOfDay now = TheMachine().GetTime();
   randomGenerator.seed(seed.value_or(static_cast<unsigned>(
@@ -55,6 +62,7 @@ void Act(const MenuChoice& choice) {
         case 1: SoundSettingsScreen(); break;
         case 2: ColourSettingsScreen(); break;
         case 3: PolishSettingsScreen(); break;
+        case 4: WriteConfigFile(); break;
         default: break;
       }
       break;

@@ -29,9 +29,11 @@ int DosErrorFromErrno(int error, bool writing);
 bool ProgramFileExists(std::string_view name);
 // The whole content of a file of the program's directory; a failure stops the program.
 std::string ReadProgramFile(std::string_view name);
+// The whole content of any file by its full path; a failure stops the program.
+std::string ReadFileOrStop(const std::string& path);
 // Replaces a file of the program's directory; a failure stops the program. The content
-// goes to a temporary file first and is renamed over the old one, so a failed write leaves
-// the old file whole.
+// goes to a temporary file (name + ".tmp") first, reaches the disk, and is renamed over the
+// old one, so a failed write leaves the old file whole. A read-only old file is refused (5).
 void WriteProgramFile(std::string_view name, std::string_view content);
 
 }  // namespace tasto

@@ -5,6 +5,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "config/config_file.h"
 #include "config/settings.h"
 #include "input/keyboard_hook.h"
 #include "shell/program.h"
@@ -39,11 +40,27 @@ std::string TempDir::Read(const std::string& name) const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void InstallProgramFiles(const TempDir& dir) {
+void InstallProgramFiles(const TempDir& dir, bool with_config) {
   for (const char* name : {"TAST.L32", "TAST.L33", "TAST.L34", "TAST.L35"}) {
     const fs::path source = fs::path(TASTO_BUILD_DIR) / name;
     if (fs::exists(source)) fs::copy_file(source, dir.Path() / name, fs::copy_options::overwrite_existing);
   }
+  if (with_config) dir.Write("TAST.CFG", ConfigText(StandardSettings()));
+}
+
+std::string ConfigText(const Settings& from) {
+  // The writer fills the key table's value texts; keep the table as the caller had it.
+  const auto saved = configEntries;
+  std::string text = ConfigFileText(from);
+  configEntries = saved;
+  return text;
+}
+
+pc::ScriptedMachine::Options MachineIn(const TempDir& dir, pc::DisplayCard card) {
+  pc::ScriptedMachine::Options options;
+  options.card = card;
+  options.program_path = dir.File("tastopisarz");
+  return options;
 }
 
 RunResult RunScript(pc::ScriptedMachine& machine,
@@ -83,6 +100,7 @@ std::string Row(const std::string& screen, int row) {
 void ProgramFixture::SetUp() {
   SetMachine(&machine_);
   settings = StandardSettings();
+  ResetConfigEntries();
   modifierState = {};
   PrepareFrame();
 }

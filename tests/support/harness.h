@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settings.h"
 #include "pc/scripted/scripted_machine.h"
 
 namespace tasto::testing {
@@ -30,8 +31,16 @@ class TempDir {
 };
 
 // Copies the lesson material files (and whatever else the build puts beside the program)
-// from the build folder into dir, so that the program's start-up checks pass.
-void InstallProgramFiles(const TempDir& dir);
+// from the build folder into dir and writes a TAST.CFG of the standard settings (unless
+// with_config is false), so that the program's start-up checks and its configuration read
+// pass. The program file itself need not be there: the start-up check verifies the running
+// test program (stamped by the build) and a program file in dir only when one exists.
+void InstallProgramFiles(const TempDir& dir, bool with_config = true);
+// The text of TAST.CFG for a settings record, as the program writes it.
+std::string ConfigText(const Settings& from);
+// A scripted machine whose program file lies in dir (the program's directory is dir).
+pc::ScriptedMachine::Options MachineIn(const TempDir& dir,
+                                       pc::DisplayCard card = pc::DisplayCard::kVga);
 
 // How a run of the whole program ended.
 struct RunResult {

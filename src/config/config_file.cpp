@@ -1,0 +1,212 @@
+#include "config/config_file.h"
+
+#include "config/config_recovery.h"
+#include "input/polish_font.h"
+#include "shell/run_time_error.h"
+#include "shell/screen.h"
+
+namespace tasto {
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = 255;
+
+enum class Kind { kSwitch, kForeground, kBackground, kMode };
+
+// The standing lines of the file around the key lines. Each colour legend line is 77
+// characters; the blanks after the ";" centre it under the heading.
+constexpr std::string_view kSoundHeading[] = {
+    "; ***** DZWIEK *****",
+    "; 0 - wylaczony, 1 - wlaczony",
+};
+constexpr std::string_view kColourHeading[] = {
+    "; ***** KOLORY *****",
+    ";        0 - czarny, 1 - niebieski, 2 - zielony, 3 - popielaty, 4 - czerwony,",
+    ";              5 - karmazynowy, 6 - brazowy, 7 - jasnoszary, 8 - ciemnoszary,",
+    ";                 9 - jasnoniebieski, 10 - jasnozielony, 11 - jasnopopielaty,",
+    ";           12 - jasnoczerwony, 13 - jasnokarmazynowy, 14 - zolty, 15 - bialy",
+    "; Znaki moga przyjmowac wartosci: 0 - 15, natomiast tlo: 0 - 7;",
+};
+static_assert(kColourHeading[1].size() == 77 && kColourHeading[2].size() == 77 &&
+              kColourHeading[3].size() == 77 && kColourHeading[4].size() == 77);
+constexpr std::string_view kModeHeading[] = {
+    "; ***** PL *****",
+    "; 1 - emulacja programowa, 2 - zainstalowane sprzetowo (na karcie Hercules)",
+    "; 3 - wersja polskawa",
+};
+
+constexpr int kFirstColourKey = 3;  // index of KolorTla-znaki
+constexpr int kModeKey = 29;
+
+std::array<ConfigEntry, kConfigKeyCount> MakeEntries() {
+  std::array<ConfigEntry, kConfigKeyCount> entries;
+  entries[0].key = "DzwiekBledu";
+  entries[1].key = "DzwiekNaukaStuk";
+  entries[2].key = "DzwiekNaukaBlad";
+  for (int i = 0; i < kScreenElementCount; ++i) {
+    entries[kFirstColourKey + 2 * i].key = std::string(kScreenElements[i].stem) + "-znaki";
+    entries[kFirstColourKey + 2 * i + 1].key = std::string(kScreenElements[i].stem) + "-tlo";
+  }
+  entries[kModeKey].key = "PolskieLitery";
+  return entries;
+}
+
+Kind KindOf(int index) {
+  if (index < kFirstColourKey) return Kind::kSwitch;
+  if (index == kModeKey) return Kind::kMode;
+  return (index - kFirstColourKey) % 2 == 0 ? Kind::kForeground : Kind::kBackground;
+}
+
+bool ValueFits(Kind kind, std::string_view v) {
+  const auto digit_in = [](char c, char low, char high) { return c >= low && c <= high; };
+  switch (kind) {
+    case Kind::kSwitch:
+      return v == "0" || v == "1";
+    case Kind::kBackground:
+      return v.size() == 1 && digit_in(v[0], '0', '7');
+    case Kind::kForeground:
+      // 0..9, 00..05 and 10..15: never above 15.
+      if (v.size() == 1) return digit_in(v[0], '0', '9');
+      return v.size() == 2 && digit_in(v[0], '0', '1') && digit_in(v[1], '0', '5');
+    case Kind::kMode:
+      return v.size() == 1 && digit_in(v[0], '1', '3');
+  }
+  return false;
+}
+
+std::uint8_t Number(std::string_view v) {
+  unsigned n = 0;
+  for (char c : v) n = n * 10 + static_cast<unsigned>(c - '0');
+  return static_cast<std::uint8_t>(n);
+}
+
+// Splits the file's text into lines. A line ends at CR LF, at a lone LF or a lone CR (files
+// edited elsewhere keep working), and the text ends at the DOS end-of-file mark (Ctrl+Z) if
+// it has one. Each line is cut to its first 255 characters.
+template <class OnLine>
+bool ForEachLine(std::string_view text, OnLine on_line) {
+  if (const std::size_t eof = text.find('\x1A'); eof != std::string_view::npos)
+    text = text.substr(0, eof);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    if (!on_line(text.substr(pos, std::min(end - pos, kMaxLineLength)))) return false;
+    pos = end;
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::array<ConfigEntry, kConfigKeyCount> configEntries = MakeEntries();
+
+void ResetConfigEntries() {
+  for (ConfigEntry& entry : configEntries) entry.value.clear();
+}
+
+std::string ConfigFileText(const Settings& from) {
+  configEntries[0].value = from.DzwiekBledu ? "1" : "0";
+  configEntries[1].value = from.DzwiekNaukaStuk ? "1" : "0";
+  configEntries[2].value = from.DzwiekNaukaBlad ? "1" : "0";
+  for (int i = 0; i < kScreenElementCount; ++i) {
+    configEntries[kFirstColourKey + 2 * i].value = std::to_string(from.colours[i].znaki);
+    configEntries[kFirstColourKey + 2 * i + 1].value = std::to_string(from.colours[i].tlo);
+  }
+  switch (from.polishMode) {
+    case PolishMode::kSoftwareFont: configEntries[kModeKey].value = "1"; break;
+    case PolishMode::kHerculesHardware: configEntries[kModeKey].value = "2"; break;
+    case PolishMode::kPlainLetters: configEntries[kModeKey].value = "3"; break;
+  }
+
+  std::string out;
+  const auto line = [&out](std::string_view text) {
+    out += text;
+    out += "\r\n";
+  };
+  const auto key_lines = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) line(configEntries[i].key + "=" + configEntries[i].value);
+  };
+  for (std::string_view text : kSoundHeading) line(text);
+  line("");
+  key_lines(0, kFirstColourKey - 1);
+  line("");
+  line("");
+  for (std::string_view text : kColourHeading) line(text);
+  line("");
+  key_lines(kFirstColourKey, kModeKey - 1);
+  line("");
+  line("");
+  for (std::string_view text : kModeHeading) line(text);
+  line("");
+  key_lines(kModeKey, kModeKey);
+  return out;
+}
+
+ConfigReadResult ParseConfigText(std::string_view text, const Settings& start) {
+  ConfigReadResult result{ConfigReadResult::Outcome::kAccepted, {}, start};
+  int accepted = 0;
+  const bool whole = ForEachLine(text, [&](std::string_view line) {
+    if (line.empty() || line[0] == ';') return true;
+    for (int i = 0; i < kConfigKeyCount; ++i) {
+      const std::string& key = configEntries[i].key;
+      if (!line.starts_with(key)) continue;
+      // The character after the key is the separator, whatever it is.
+      const std::string_view value = line.size() > key.size() ? line.substr(key.size() + 1) : "";
+      if (!ValueFits(KindOf(i), value)) break;
+      configEntries[i].value = value;
+      ++accepted;
+      return true;
+    }
+    result.outcome = ConfigReadResult::Outcome::kRejectedLine;
+    result.rejected_line = line;
+    return false;
+  });
+  if (!whole) return result;
+  if (accepted != kConfigKeyCount) {
+    result.outcome = ConfigReadResult::Outcome::kIncomplete;
+    return result;
+  }
+
+  Settings& s = result.settings;
+  s.DzwiekBledu = configEntries[0].value != "0";
+  s.DzwiekNaukaStuk = configEntries[1].value != "0";
+  s.DzwiekNaukaBlad = configEntries[2].value != "0";
+  for (int i = 0; i < kScreenElementCount; ++i) {
+    s.colours[i].znaki = Number(configEntries[kFirstColourKey + 2 * i].value);
+    s.colours[i].tlo = Number(configEntries[kFirstColourKey + 2 * i + 1].value);
+  }
+  // An empty value text (the key never seen in this run) leaves the mode as it was.
+  const std::string& mode = configEntries[kModeKey].value;
+  if (!mode.empty()) {
+    if (mode[0] == '1') s.polishMode = PolishMode::kSoftwareFont;
+    else if (mode[0] == '2') s.polishMode = PolishMode::kHerculesHardware;
+    else if (mode[0] == '3') s.polishMode = PolishMode::kPlainLetters;
+  }
+  return result;
+}
+
+void WriteConfigFile() { WriteProgramFile(kConfigFileName, ConfigFileText(settings)); }
+
+void ReadConfigFile() {
+  const ConfigReadResult result = ParseConfigText(ReadProgramFile(kConfigFileName), settings);
+  switch (result.outcome) {
+    case ConfigReadResult::Outcome::kRejectedLine:
+      WriteLine("\"" + result.rejected_line + "\"");
+      WriteLine("Nie rozumiem co znaczy powyzszy zapis w pliku TAST.CFG.");
+      ConfigRecoveryPrompt();
+      return;
+    case ConfigReadResult::Outcome::kIncomplete:
+      WriteLine("Z przykroscia stwierdzam, ze plik TAST.CFG jest niekompletny.");
+      ConfigRecoveryPrompt();
+      return;
+    case ConfigReadResult::Outcome::kAccepted:
+      settings = result.settings;
+      if (settings.polishMode == PolishMode::kSoftwareFont) LoadPolishFont();
+      return;
+  }
+}
+
+}  // namespace tasto

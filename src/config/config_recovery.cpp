@@ -1,0 +1,75 @@
+#include "config/config_recovery.h"
+
+#include <cstdint>
+
+#include "config/config_file.h"
+#include "config/settings.h"
+#include "input/keyboard_hook.h"
+#include "input/polish_font.h"
+#include "shell/program_state.h"
+#include "shell/screen.h"
+#include "text/code_page.h"
+
+namespace tasto {
+
+using namespace text::literals;
+
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kDelScanCode = 83;
+
+}  // namespace
+
+void ConfigRecoveryPrompt() {
+  WriteLine("");
+  WriteLine("   Esc - powrot do systemu");
+  WriteLine("   Del - utworzenie nowego pliku TAST.CFG ze standardowymi ustawieniami");
+  Write("Twoj wybor (<Esc>,<Del>):");
+  std::uint8_t ch = 0, code = 0;
+  do {
+    Beep();
+    ReadKeyCode(ch, code);
+    // Del comes as an extended key (0, then 83); a character 83 ("S") is not Del.
+  } while (ch != kEsc && !(ch == 0 && code == kDelScanCode));
+  WriteLine("");
+  if (ch == kEsc) {
+    RestoreKeyboardVector();
+    TheMachine().Exit(0);
+  }
+  if (settings.polishMode == PolishMode::kPlainLetters) PolishLettersQuestion();
+  WriteConfigFile();
+}
+
+void PolishLettersQuestion() {
+  WriteLine("");
+  // Written as it stands: its one Polish letter, ó, has the same code in the cards' own
+  // character sets, so the line reads the same before any mode is chosen.
+  WriteLine("Kwestia polskich znaków:"_mz);
+  const bool vga = HasVga();
+  if (vga) {
+    WriteLine("   <1> - emulacja programowa");
+  } else {
+    WriteLine("   <1> - posiadasz Hercules'a  z zainstalowanymi hardware'owo polskimi znakami");
+  }
+  WriteLine("   <2> - wersja polskawa");
+  Write("Twoja decyzja (<Enter> = <1>): ");
+  std::uint8_t ch = 0, code = 0;
+  do {
+    ReadKeyCode(ch, code);
+  } while (ch != kEnter && ch != '1' && ch != '2');
+  const std::uint8_t answer = ch == kEnter ? '1' : ch;
+  WriteChar(answer);
+  WriteLine("");
+  if (answer != '1') return;
+  if (vga) {
+    settings.polishMode = PolishMode::kSoftwareFont;
+    LoadPolishFont();
+  } else {
+    settings.polishMode = PolishMode::kHerculesHardware;
+    settings.colours = MonoColours;
+  }
+}
+
+}  // namespace tasto

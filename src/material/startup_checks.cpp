@@ -1,0 +1,161 @@
+#include "material/startup_checks.h"
+
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/config_recovery.h"
+#include "input/keyboard_hook.h"
+#include "material/program_stamp.h"
+#include "shell/program_state.h"
+#include "shell/run_time_error.h"
+#include "shell/screen.h"
+
+// The slot the build stamps (see program_stamp.h). Volatile and kept, so that the compiler
+// neither drops it nor folds its bytes into the code that reads them.
+extern "C" {
+struct TastoProgramStamp {
+  std::uint8_t bytes[tasto::kStampMarkerSize + tasto::kStampValueSize];
+};
+[[gnu::used]] volatile TastoProgramStamp tasto_program_stamp = [] {
+  TastoProgramStamp stamp{};
+  for (std::size_t i = 0; i < tasto::kStampMarkerSize; ++i) stamp.bytes[i] = tasto::kStampMarker[i];
+  return stamp;
+}();
+}
+
+namespace tasto {
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = 79;
+constexpr int kMaxParagraphLines = 10;
+
+std::vector<std::string_view> SplitLines(std::string_view content) {
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    std::size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = content.size();
+    lines.push_back(content.substr(pos, end - pos));
+    pos = end;
+    if (pos < content.size() && content[pos] == '\r') ++pos;
+    if (pos < content.size() && content[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+bool IsEndLine(std::string_view line) { return line.starts_with("*****"); }
+
+// Is there a directory entry of this name, of any kind?
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+[[noreturn]] void StopWith(std::string_view message) {
+  WriteLine(message);
+  RestoreKeyboardVector();
+  TheMachine().Exit(0);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that is running, when the system names it.
+std::string RunningProgramFile() {
+  struct stat st {};
+  return ::stat("/proc/self/exe", &st) == 0 ? std::string("/proc/self/exe") : std::string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+void CheckProgramFile(const std::string& path, const std::string& shown_name) {
+  if (!ProgramFileIntact(path))
+    StopWith("Blad w pliku " + shown_name + " - plik programu zostal zmieniony lub uszkodzony.");
+}
+
+}  // namespace
+
+std::optional<std::string> LessonFileFault(int number, std::string_view content) {
+  const std::string prefix = "Blad w pliku TAST.L" + std::to_string(number);
+  const bool paragraphs = number == 35;
+  const std::vector<std::string_view> lines = SplitLines(content);
+
+  bool has_end_line = false, has_long_line = false;
+  for (std::string_view line : lines) {
+    has_end_line = has_end_line || IsEndLine(line);
+    has_long_line = has_long_line || line.size() > kMaxLineLength;
+  }
+  if (paragraphs && !has_end_line)
+    return prefix + " - brak konca akapitu (linii z gwiazdkami *****).";
+  if (lines.size() < 3) return prefix + " - za malo linii (3 to minimum).";
+  if (has_long_line) return prefix + " - przekroczona dopuszczalna dlugosc linii (79 znakow).";
+  if (paragraphs) {
+    int in_paragraph = 0;
+    for (std::string_view line : lines) {
+      if (IsEndLine(line)) {
+        if (in_paragraph == 0) return prefix + " - pusty akapit.";
+        in_paragraph = 0;
+      } else if (++in_paragraph > kMaxParagraphLines) {
+        return prefix + " - przekroczona dopuszczalna dlugosc akapitu (10 linii).";
+      }
+    }
+  } else {
+    // Three different lines that are not empty, or drawing a lesson's three lines could
+    // never end.
+    std::set<std::string_view> different;
+    for (std::string_view line : lines)
+      if (!line.empty()) different.insert(line);
+    if (different.size() < 3) return prefix + " - za malo roznych niepustych linii (3 to minimum).";
+  }
+  return std::nullopt;
+}
+
+bool ProgramFileIntact(const std::string& path) {
+  const std::string file = ReadFileOrStop(path);
+  std::string marker(kStampMarkerSize, '\0');
+  for (std::size_t i = 0; i < kStampMarkerSize; ++i)
+    marker[i] = static_cast<char>(tasto_program_stamp.bytes[i]);
+  const std::optional<std::size_t> value = FindStampValue(file, marker);
+  return value && StoredStamp(file, *value) == ProgramChecksum(file, *value);
+}
+
+void CheckStartupFiles() {
+  // The program file: the one running, and the one the machine names as the program's own
+  // file when that is another file that exists (the replay tool plays a program whose file
+  // would lie in its program folder).
+  const std::string running = RunningProgramFile();
+  if (!running.empty()) {
+    char resolved[4096];
+    const ssize_t n = ::readlink(running.c_str(), resolved, sizeof resolved - 1);
+    CheckProgramFile(running, n > 0 ? BaseName(std::string(resolved, static_cast<std::size_t>(n)))
+                                    : std::string("programu"));
+  }
+  const std::string own = TheMachine().ProgramPath();
+  if (EntryExists(own) && (running.empty() || !SameFile(own, running)))
+    CheckProgramFile(own, BaseName(own));
+
+  for (int number = 32; number <= 35; ++number) {
+    const std::string name = "TAST.L" + std::to_string(number);
+    if (!EntryExists(ProgramFile(name))) StopWith("Nie moge znalesc pliku " + name + "...");
+    if (const std::optional<std::string> fault = LessonFileFault(number, ReadProgramFile(name)))
+      StopWith(*fault);
+  }
+
+  if (!EntryExists(ProgramFile(kConfigFileName))) {
+    WriteLine("Nie moge znalesc pliku TAST.CFG...");
+    ConfigRecoveryPrompt();
+  }
+  WriteLine("");
+}
+
+}  // namespace tasto

@@ -1,0 +1,339 @@
+#include "config/config_file.h"
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/config_recovery.h"
+#include "input/polish_font.h"
+#include "shell/program_state.h"
+#include "support/harness.h"
+
+namespace tasto {
+namespace {
+
+using testing::TempDir;
+
+// The file of the standard settings, line by line as the program must write it.
+constexpr std::string_view kStandardFile =
+    "; ***** DZWIEK *****\r\n"
+    "; 0 - wylaczony, 1 - wlaczony\r\n"
+    "\r\n"
+    "DzwiekBledu=1\r\n"
+    "DzwiekNaukaStuk=1\r\n"
+    "DzwiekNaukaBlad=1\r\n"
+    "\r\n"
+    "\r\n"
+    "; ***** KOLORY *****\r\n"
+    ";        0 - czarny, 1 - niebieski, 2 - zielony, 3 - popielaty, 4 - czerwony,\r\n"
+    ";              5 - karmazynowy, 6 - brazowy, 7 - jasnoszary, 8 - ciemnoszary,\r\n"
+    ";                 9 - jasnoniebieski, 10 - jasnozielony, 11 - jasnopopielaty,\r\n"
+    ";           12 - jasnoczerwony, 13 - jasnokarmazynowy, 14 - zolty, 15 - bialy\r\n"
+    "; Znaki moga przyjmowac wartosci: 0 - 15, natomiast tlo: 0 - 7;\r\n"
+    "\r\n"
+    "KolorTla-znaki=2\r\n"
+    "KolorTla-tlo=0\r\n"
+    "KolorPodpowiedzi-znaki=0\r\n"
+    "KolorPodpowiedzi-tlo=2\r\n"
+    "KolorMenu-znaki=15\r\n"
+    "KolorMenu-tlo=2\r\n"
+    "KolorBelki-znaki=15\r\n"
+    "KolorBelki-tlo=0\r\n"
+    "KolorTekstu-znaki=10\r\n"
+    "KolorTekstu-tlo=0\r\n"
+    "KolorKlawiszy-znaki=2\r\n"
+    "KolorKlawiszy-tlo=0\r\n"
+    "KolorLiniiObrysowujacejKlawiszeBazowe-znaki=13\r\n"
+    "KolorLiniiObrysowujacejKlawiszeBazowe-tlo=0\r\n"
+    "KolorLiniiDzielacejKlawiatureNaPrzydzielonePalcomFragmenty-znaki=10\r\n"
+    "KolorLiniiDzielacejKlawiatureNaPrzydzielonePalcomFragmenty-tlo=0\r\n"
+    "KolorKlawiszaKtoryNalezyNacisnac-znaki=11\r\n"
+    "KolorKlawiszaKtoryNalezyNacisnac-tlo=1\r\n"
+    "KolorBlednieNacisnietegoKlawisza-znaki=11\r\n"
+    "KolorBlednieNacisnietegoKlawisza-tlo=4\r\n"
+    "KolorTekstuDoPrzepisywaniaPodczasNauki-znaki=10\r\n"
+    "KolorTekstuDoPrzepisywaniaPodczasNauki-tlo=0\r\n"
+    "KolorStrzaleczkiWskazujacejAktualnaLitere-znaki=11\r\n"
+    "KolorStrzaleczkiWskazujacejAktualnaLitere-tlo=0\r\n"
+    "KolorStrzaleczkiWskazujacejBlednieNapisanaLitere-znaki=13\r\n"
+    "KolorStrzaleczkiWskazujacejBlednieNapisanaLitere-tlo=0\r\n"
+    "\r\n"
+    "\r\n"
+    "; ***** PL *****\r\n"
+    "; 1 - emulacja programowa, 2 - zainstalowane sprzetowo (na karcie Hercules)\r\n"
+    "; 3 - wersja polskawa\r\n"
+    "\r\n"
+    "PolskieLitery=3\r\n";
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = text.find("\r\n", pos);
+    lines.emplace_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines, std::string_view eol = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + std::string(eol);
+  return text;
+}
+
+// The standard file with line n (1-based) replaced.
+std::string WithLine(int n, const std::string& line) {
+  std::vector<std::string> lines = Lines(kStandardFile);
+  lines[n - 1] = line;
+  return Join(lines);
+}
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetConfigEntries(); }
+};
+
+TEST_F(ConfigFileTest, WritesTheStandardFileLineForLine) {
+  const std::string text = ConfigFileText(StandardSettings());
+  EXPECT_EQ(text, kStandardFile);
+  EXPECT_EQ(Lines(text).size(), 48u);
+}
+
+TEST_F(ConfigFileTest, WritesTheFileNumberingOfTheModesAndTheSwitchesOff) {
+  Settings s = StandardSettings();
+  s.DzwiekNaukaStuk = false;
+  s.polishMode = PolishMode::kSoftwareFont;
+  std::vector<std::string> lines = Lines(ConfigFileText(s));
+  EXPECT_EQ(lines[4], "DzwiekNaukaStuk=0");
+  EXPECT_EQ(lines[47], "PolskieLitery=1");
+  s.polishMode = PolishMode::kHerculesHardware;
+  EXPECT_EQ(Lines(ConfigFileText(s))[47], "PolskieLitery=2");
+}
+
+TEST_F(ConfigFileTest, WrittenSettingsReadBackTheSame) {
+  Settings odd = StandardSettings();
+  odd.DzwiekBledu = false;
+  odd.DzwiekNaukaBlad = false;
+  odd.polishMode = PolishMode::kSoftwareFont;
+  for (int i = 0; i < kScreenElementCount; ++i)
+    odd.colours[i] = {static_cast<std::uint8_t>((i * 5 + 15) % 16), static_cast<std::uint8_t>(i % 8)};
+  Settings mono = StandardSettings();
+  mono.colours = MonoColours;
+  mono.polishMode = PolishMode::kHerculesHardware;
+
+  for (const Settings& written : {StandardSettings(), odd, mono}) {
+    // Read over a record that differs everywhere, so that every field must come from the file.
+    Settings start = written;
+    start.DzwiekBledu = !written.DzwiekBledu;
+    for (ColourPair& pair : start.colours) pair = {7, 7};
+    start.polishMode = written.polishMode == PolishMode::kPlainLetters ? PolishMode::kSoftwareFont
+                                                                       : PolishMode::kPlainLetters;
+    const ConfigReadResult read = ParseConfigText(ConfigFileText(written), start);
+    ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
+    EXPECT_EQ(read.settings, written);
+  }
+}
+
+TEST_F(ConfigFileTest, ReaderRulesAcceptOrRefuse) {
+  using Outcome = ConfigReadResult::Outcome;
+  const std::vector<std::string> standard = Lines(kStandardFile);
+  std::vector<std::string> reordered(standard.rbegin(), standard.rend());
+  reordered.insert(reordered.begin() + 7, ";; a comment of our own");
+  reordered.insert(reordered.begin() + 3, "");
+  std::vector<std::string> missing_one = standard;
+  missing_one.erase(missing_one.begin() + 15);  // KolorTla-znaki
+  std::vector<std::string> repeated = standard;
+  repeated.push_back("DzwiekBledu=0");
+  std::vector<std::string> missing_and_repeated = missing_one;
+  missing_and_repeated.push_back("DzwiekBledu=0");
+  const std::string long_line = "DzwiekBledu=1" + std::string(300, 'x');
+
+  struct Case {
+    const char* what;
+    std::string file;
+    Outcome outcome;
+    std::string shown = {};  // the rejected line
+  };
+  const std::vector<Case> cases = {
+      {"standard file", std::string(kStandardFile), Outcome::kAccepted},
+      {"LF line ends", Join(standard, "\n"), Outcome::kAccepted},
+      {"no end of the last line", Join(standard).substr(0, kStandardFile.size() - 2), Outcome::kAccepted},
+      {"DOS end-of-file mark", Join(standard) + "\x1A", Outcome::kAccepted},
+      {"keys reordered, comments and empty lines added", Join(reordered), Outcome::kAccepted},
+      {"comment after a blank", WithLine(2, " ; 0 - wylaczony"), Outcome::kRejectedLine, " ; 0 - wylaczony"},
+      {"blank line of spaces", WithLine(3, "  "), Outcome::kRejectedLine, "  "},
+      {"switch with a trailing blank", WithLine(4, "DzwiekBledu=1 "), Outcome::kRejectedLine, "DzwiekBledu=1 "},
+      {"blank as separator", WithLine(4, "DzwiekBledu 1"), Outcome::kAccepted},
+      {"colon as separator", WithLine(4, "DzwiekBledu:1"), Outcome::kAccepted},
+      {"switch 2", WithLine(4, "DzwiekBledu=2"), Outcome::kRejectedLine, "DzwiekBledu=2"},
+      {"key without separator", WithLine(4, "DzwiekBledu"), Outcome::kRejectedLine, "DzwiekBledu"},
+      {"key in other case", WithLine(4, "dzwiekBledu=1"), Outcome::kRejectedLine, "dzwiekBledu=1"},
+      {"unknown key", WithLine(4, "Glosnosc=1"), Outcome::kRejectedLine, "Glosnosc=1"},
+      {"foreground 15", WithLine(16, "KolorTla-znaki=15"), Outcome::kAccepted},
+      {"foreground 05", WithLine(16, "KolorTla-znaki=05"), Outcome::kAccepted},
+      {"foreground 16", WithLine(16, "KolorTla-znaki=16"), Outcome::kRejectedLine, "KolorTla-znaki=16"},
+      {"foreground 25", WithLine(16, "KolorTla-znaki=25"), Outcome::kRejectedLine, "KolorTla-znaki=25"},
+      {"foreground 100", WithLine(16, "KolorTla-znaki=100"), Outcome::kRejectedLine, "KolorTla-znaki=100"},
+      {"foreground empty", WithLine(16, "KolorTla-znaki="), Outcome::kRejectedLine, "KolorTla-znaki="},
+      {"foreground letter", WithLine(16, "KolorTla-znaki=a"), Outcome::kRejectedLine, "KolorTla-znaki=a"},
+      {"background 7", WithLine(17, "KolorTla-tlo=7"), Outcome::kAccepted},
+      {"background 8", WithLine(17, "KolorTla-tlo=8"), Outcome::kRejectedLine, "KolorTla-tlo=8"},
+      {"background 07", WithLine(17, "KolorTla-tlo=07"), Outcome::kRejectedLine, "KolorTla-tlo=07"},
+      {"mode 0", WithLine(48, "PolskieLitery=0"), Outcome::kRejectedLine, "PolskieLitery=0"},
+      {"mode 4", WithLine(48, "PolskieLitery=4"), Outcome::kRejectedLine, "PolskieLitery=4"},
+      {"mode 2", WithLine(48, "PolskieLitery=2"), Outcome::kAccepted},
+      {"over-long line, shown cut", WithLine(4, long_line), Outcome::kRejectedLine, long_line.substr(0, 255)},
+      {"29 keys", Join(missing_one), Outcome::kIncomplete},
+      {"30 keys and one twice", Join(repeated), Outcome::kIncomplete},
+      {"one key missing, another twice", Join(missing_and_repeated), Outcome::kAccepted},
+      {"empty file", "", Outcome::kIncomplete},
+      {"comments only", "; one\r\n;two\r\n\r\n", Outcome::kIncomplete},
+  };
+  for (const Case& c : cases) {
+    ResetConfigEntries();
+    const ConfigReadResult read = ParseConfigText(c.file, StandardSettings());
+    EXPECT_EQ(read.outcome, c.outcome) << c.what;
+    EXPECT_EQ(read.rejected_line, c.shown) << c.what;
+    if (read.outcome != Outcome::kAccepted) {
+      EXPECT_EQ(read.settings, StandardSettings()) << c.what;
+    }
+  }
+}
+
+TEST_F(ConfigFileTest, AcceptedValuesBecomeSettings) {
+  std::vector<std::string> lines = Lines(kStandardFile);
+  lines[3] = "DzwiekBledu=0";
+  lines[15] = "KolorTla-znaki=05";
+  lines[16] = "KolorTla-tlo=7";
+  lines[47] = "PolskieLitery=2";
+  const ConfigReadResult read = ParseConfigText(Join(lines), StandardSettings());
+  ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
+  EXPECT_FALSE(read.settings.DzwiekBledu);
+  EXPECT_EQ(read.settings[ScreenElement::KolorTla], (ColourPair{5, 7}));
+  EXPECT_EQ(read.settings.polishMode, PolishMode::kHerculesHardware);
+}
+
+TEST_F(ConfigFileTest, AKeyNeverGivenKeepsItsEarlierValueText) {
+  // KolorMenu-znaki (line 20) and PolskieLitery are missing; two repeated keys make up 30.
+  std::vector<std::string> lines = Lines(kStandardFile);
+  lines[19] = "DzwiekBledu=1";
+  lines[47] = "DzwiekNaukaStuk=1";
+  Settings start = StandardSettings();
+  start.polishMode = PolishMode::kHerculesHardware;
+  // First read of the run: the missing keys' value texts are empty.
+  ConfigReadResult read = ParseConfigText(Join(lines), start);
+  ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
+  EXPECT_EQ(read.settings[ScreenElement::KolorMenu].znaki, 0);
+  EXPECT_EQ(read.settings.polishMode, PolishMode::kHerculesHardware);
+  // After the key table was filled (by writing), they keep the written texts.
+  Settings written = StandardSettings();
+  written[ScreenElement::KolorMenu].znaki = 12;
+  ConfigFileText(written);
+  read = ParseConfigText(Join(lines), start);
+  ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
+  EXPECT_EQ(read.settings[ScreenElement::KolorMenu].znaki, 12);
+  EXPECT_EQ(read.settings.polishMode, PolishMode::kPlainLetters);
+}
+
+// ReadConfigFile and WriteConfigFile on a program directory.
+class ConfigFileOnDiskTest : public testing::ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    ProgramDirectory = dir_.Path().string() + "/";
+  }
+  // Runs fn; returns the exit code it ended the program with, or nothing if it returned.
+  template <class Fn>
+  std::optional<int> ExitOf(Fn fn) {
+    try {
+      fn();
+    } catch (const pc::ProgramExit& exit) {
+      return exit.code;
+    }
+    return std::nullopt;
+  }
+  TempDir dir_;
+};
+
+TEST_F(ConfigFileOnDiskTest, ReadingMode1LoadsThePolishFont) {
+  dir_.Write("TAST.CFG", WithLine(48, "PolskieLitery=1"));
+  ASSERT_EQ(machine_.CharacterGenerator().UnicodeOf(134), u'å');
+  ReadConfigFile();
+  EXPECT_EQ(settings.polishMode, PolishMode::kSoftwareFont);
+  EXPECT_EQ(machine_.CharacterGenerator().UnicodeOf(134), u'ą');
+  EXPECT_EQ(machine_.CharacterGenerator().GlyphOf(134), PolishFont()[0]);
+}
+
+TEST_F(ConfigFileOnDiskTest, ARejectedLineIsShownAndNothingOfTheFileIsKept) {
+  // Accepted lines come before the bad one; none of them may reach the settings.
+  std::vector<std::string> lines = Lines(kStandardFile);
+  lines[3] = "DzwiekBledu=0";
+  lines[15] = "KolorTla-znaki=4";
+  lines[30] = "KolorBlednieNacisnietegoKlawisza-tlo=9";
+  dir_.Write("TAST.CFG", Join(lines));
+  machine_.Press("Esc");
+  EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), 0);
+  EXPECT_EQ(settings, StandardSettings());
+  EXPECT_EQ(testing::Row(machine_.ScreenText(), 1), std::string("\"KolorBlednieNacisnietegoKlawisza-tlo=9\"") + std::string(40, ' '));
+  EXPECT_TRUE(testing::MatchesGolden("config_rejected_line.txt", machine_.ScreenText()));
+  EXPECT_EQ(dir_.Read("TAST.CFG"), Join(lines));  // Esc writes nothing
+}
+
+TEST_F(ConfigFileOnDiskTest, AnIncompleteFileIsReportedAndRecreatedOnDel) {
+  dir_.Write("TAST.CFG", "; nothing here\r\n");
+  machine_.Press("Del");
+  machine_.Press("2");
+  EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), std::nullopt);
+  EXPECT_TRUE(testing::MatchesGolden("config_incomplete_del.txt", machine_.ScreenText()));
+  EXPECT_EQ(dir_.Read("TAST.CFG"), kStandardFile);
+  EXPECT_EQ(settings, StandardSettings());
+}
+
+TEST_F(ConfigFileOnDiskTest, AFileThatCannotBeReadEndsInTheRunTimeErrorStop) {
+  std::filesystem::create_directory(dir_.Path() / "TAST.CFG");  // found, but not a file
+  EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), 5);
+  EXPECT_EQ(testing::Row(machine_.ScreenText(), 1).substr(0, 16), "Runtime error 5 ");
+}
+
+TEST_F(ConfigFileOnDiskTest, WritingReplacesTheFileWhole) {
+  dir_.Write("TAST.CFG", "old");
+  settings.polishMode = PolishMode::kHerculesHardware;
+  WriteConfigFile();
+  EXPECT_EQ(dir_.Read("TAST.CFG"), ConfigFileText(settings));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "TAST.CFG.tmp"));
+  EXPECT_EQ(machine_.ScreenText(), pc::ScriptedMachine().ScreenText());  // nothing shown
+}
+
+TEST_F(ConfigFileOnDiskTest, AFailedWriteKeepsTheOldFileAndStopsWithTheDosNumber) {
+  namespace fs = std::filesystem;
+  // The new file cannot be made: its temporary name is taken by a folder (this bites even
+  // for root, whom permissions do not stop).
+  dir_.Write("TAST.CFG", "old settings");
+  fs::create_directory(dir_.Path() / "TAST.CFG.tmp");
+  EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), 5);
+  EXPECT_EQ(dir_.Read("TAST.CFG"), "old settings");
+  EXPECT_EQ(testing::Row(machine_.ScreenText(), 1).substr(0, 16), "Runtime error 5 ");
+}
+
+TEST_F(ConfigFileOnDiskTest, AReadOnlyFolderOrFileKeepsTheOldFile) {
+  namespace fs = std::filesystem;
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  dir_.Write("TAST.CFG", "old settings");
+  fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), 5);
+  EXPECT_EQ(dir_.Read("TAST.CFG"), "old settings");
+  fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::add);
+  // A read-only file in a writable folder is not replaced behind the user's back.
+  fs::permissions(dir_.File("TAST.CFG"), fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), 5);
+  EXPECT_EQ(dir_.Read("TAST.CFG"), "old settings");
+  // And a file that cannot be read stops the start as well.
+  fs::permissions(dir_.File("TAST.CFG"), fs::perms::none);
+  EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), 5);
+}
+
+}  // namespace
+}  // namespace tasto

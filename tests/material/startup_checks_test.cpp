@@ -1,0 +1,255 @@
+#include "material/startup_checks.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/config_file.h"
+#include "shell/program_state.h"
+#include "support/harness.h"
+
+namespace tasto {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Repeat(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line + "\r\n";
+  return text;
+}
+
+TEST(LessonFileFault, ChecksInTheirOrderAndNamesTheFile) {
+  const std::string para = Repeat("linia akapitu", 3) + "*****\r\n";
+  struct Case {
+    int number;
+    std::string content;
+    std::optional<std::string> fault;
+  };
+  const std::vector<Case> cases = {
+      {32, Lines({"ala", "ma", "kota"}), std::nullopt},
+      {32, "ala\nma\nkota", std::nullopt},  // LF line ends, no end on the last line
+      {32, Lines({"ala", "ma"}), "Blad w pliku TAST.L32 - za malo linii (3 to minimum)."},
+      {34, Repeat(std::string(85, 'x'), 1) + Repeat("zdanie", 49),
+       "Blad w pliku TAST.L34 - przekroczona dopuszczalna dlugosc linii (79 znakow)."},
+      {33, Lines({std::string(79, 'x'), "b", "c"}), std::nullopt},
+      {33, Lines({"a", std::string(80, 'x'), "c"}),
+       "Blad w pliku TAST.L33 - przekroczona dopuszczalna dlugosc linii (79 znakow)."},
+      // Too few lines is found before an over-long one.
+      {33, Lines({std::string(80, 'x')}), "Blad w pliku TAST.L33 - za malo linii (3 to minimum)."},
+      {32, Lines({"", "", ""}), "Blad w pliku TAST.L32 - za malo roznych niepustych linii (3 to minimum)."},
+      {34, Lines({"kot", "kot", "kot", ""}),
+       "Blad w pliku TAST.L34 - za malo roznych niepustych linii (3 to minimum)."},
+      {34, Lines({"kot", "Kot", "kot", " "}), std::nullopt},  // case and blanks make lines differ
+      {35, para + para, std::nullopt},
+      {35, Lines({"a", "b"}), "Blad w pliku TAST.L35 - brak konca akapitu (linii z gwiazdkami *****)."},
+      {35, Lines({"a", "b", "****"}), "Blad w pliku TAST.L35 - brak konca akapitu (linii z gwiazdkami *****)."},
+      {35, Lines({"a", "*****"}), "Blad w pliku TAST.L35 - za malo linii (3 to minimum)."},
+      {35, Lines({"*****", "a", "*****"}), "Blad w pliku TAST.L35 - pusty akapit."},
+      {35, Lines({"a", "*****", "****** koniec", "b"}), "Blad w pliku TAST.L35 - pusty akapit."},
+      {35, Lines({"a", "b", "****** koniec"}), std::nullopt},
+      {35, para + para + para + Repeat("linia", 11) + "*****\r\n",
+       "Blad w pliku TAST.L35 - przekroczona dopuszczalna dlugosc akapitu (10 linii)."},
+      {35, para + Repeat("linia", 10) + "*****\r\n", std::nullopt},
+      {35, para + Repeat("po ostatnim", 10), std::nullopt},
+      {35, para + Repeat("po ostatnim", 11),
+       "Blad w pliku TAST.L35 - przekroczona dopuszczalna dlugosc akapitu (10 linii)."},
+      // The first fault in file order wins.
+      {35, Repeat("a", 11) + "*****\r\n*****\r\n",
+       "Blad w pliku TAST.L35 - przekroczona dopuszczalna dlugosc akapitu (10 linii)."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LessonFileFault(c.number, c.content), c.fault) << "TAST.L" << c.number << ":\n" << c.content;
+}
+
+// Valid lesson files and a standard TAST.CFG in a fresh program folder.
+void WriteProgramFolder(const TempDir& dir) {
+  dir.Write("TAST.L32", Lines({"ala", "ma", "kota"}));
+  dir.Write("TAST.L33", Lines({"alabama", "kotlina", "malina"}));
+  dir.Write("TAST.L34", Lines({"Ala ma kota.", "Kot ma Ale.", "Ola ma psa."}));
+  dir.Write("TAST.L35", Lines({"Pierwszy akapit.", "*****", "Drugi akapit.", "*****"}));
+  dir.Write("TAST.CFG", testing::ConfigText(StandardSettings()));
+}
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  StartUpTest() : machine_(testing::MachineIn(dir_)) { WriteProgramFolder(dir_); }
+  testing::RunResult Run(const std::function<void(pc::ScriptedMachine&)>& build = [](auto&) {}) {
+    return testing::RunScript(machine_, build);
+  }
+  TempDir dir_;
+  pc::ScriptedMachine machine_;
+};
+
+TEST_F(StartUpTest, AFolderInOrderPassesWhateverTheWorkingDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path("/");
+  const testing::RunResult run = Run();
+  fs::current_path(before);
+  EXPECT_EQ(run.exit_code, std::nullopt);  // waiting in the program, past the checks
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(StandardSettings()));
+}
+
+TEST_F(StartUpTest, NothingButOneEndOfLineIsWrittenWhenAllIsWell) {
+  SetMachine(&machine_);
+  ProgramDirectory = dir_.Path().string() + "/";
+  const std::string before = machine_.ScreenText();
+  machine_.Screen().GoTo(5, 3);
+  CheckStartupFiles();
+  EXPECT_EQ(machine_.ScreenText(), before);
+  EXPECT_EQ(machine_.Screen().Column(), 1);
+  EXPECT_EQ(machine_.Screen().Row(), 4);
+}
+
+TEST_F(StartUpTest, AMissingLessonFileStopsTheStartAndTheLaterFilesAreNotLookedAt) {
+  fs::remove(dir_.File("TAST.L33"));
+  fs::remove(dir_.File("TAST.L34"));
+  fs::create_directory(dir_.File("TAST.L34"));  // would be a run-time error if read
+  const testing::RunResult run = Run();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(testing::Row(run.screen, 3), "Nie moge znalesc pliku TAST.L33..." + std::string(46, ' '));
+  EXPECT_EQ(testing::Row(run.screen, 4), std::string(80, ' '));
+  EXPECT_EQ(machine_.Keys().GetVector(), machine_.Keys().BiosVector());
+}
+
+TEST_F(StartUpTest, ABrokenLessonFileStopsWithItsMessage) {
+  dir_.Write("TAST.L32", Lines({"ala", "ma"}));
+  const testing::RunResult run = Run();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(testing::MatchesGolden("startup_short_l32.txt", run.screen));
+  EXPECT_EQ(machine_.Keys().GetVector(), machine_.Keys().BiosVector());
+}
+
+TEST_F(StartUpTest, ALessonFileThatCannotBeReadEndsInTheRunTimeErrorStop) {
+  fs::remove(dir_.File("TAST.L35"));
+  fs::create_directory(dir_.File("TAST.L35"));
+  const testing::RunResult run = Run();
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(testing::Row(run.screen, 3).substr(0, 16), "Runtime error 5 ");
+  EXPECT_EQ(machine_.Keys().GetVector(), machine_.Keys().BiosVector());
+}
+
+TEST_F(StartUpTest, AMissingConfigurationLeadsToTheRecoveryPrompt) {
+  fs::remove(dir_.File("TAST.CFG"));
+  const testing::RunResult run = Run([](pc::ScriptedMachine& m) { m.Press("Esc"); });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(testing::MatchesGolden("startup_no_cfg_esc.txt", run.screen));
+  EXPECT_FALSE(fs::exists(dir_.File("TAST.CFG")));
+}
+
+TEST_F(StartUpTest, TheFirstRunWritesTheChosenConfigurationAndGoesOn) {
+  fs::remove(dir_.File("TAST.CFG"));
+  const testing::RunResult run = Run([](pc::ScriptedMachine& m) {
+    m.Press("Del");
+    m.Press("Enter");
+  });
+  EXPECT_EQ(run.exit_code, std::nullopt);
+  Settings expected = StandardSettings();
+  expected.polishMode = PolishMode::kSoftwareFont;
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(expected));
+  EXPECT_EQ(settings, expected);  // the file just written was read back
+}
+
+TEST_F(StartUpTest, AConfigurationThatCannotBeReadEndsInTheRunTimeErrorStop) {
+  fs::remove(dir_.File("TAST.CFG"));
+  fs::create_directory(dir_.File("TAST.CFG"));  // present, so no recovery prompt
+  const testing::RunResult run = Run();
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(testing::Row(run.screen, 4).substr(0, 16), "Runtime error 5 ");
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(StartUpTest, AnAlteredProgramFileStopsTheStart) {
+  // The running test program is stamped by the build; a copy of it placed as the program's
+  // own file is checked as well.
+  std::string program = ReadAll("/proc/self/exe");
+  ASSERT_GT(program.size(), 4096u);
+  dir_.Write("tastopisarz", program);
+  EXPECT_EQ(Run().exit_code, std::nullopt);
+
+  program[program.size() / 2] ^= 0x01;
+  dir_.Write("tastopisarz", program);
+  pc::ScriptedMachine again(testing::MachineIn(dir_));
+  const testing::RunResult run = testing::RunScript(again, [](auto&) {});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(testing::Row(run.screen, 3),
+            "Blad w pliku tastopisarz - plik programu zostal zmieniony lub uszkodzony.       ");
+  EXPECT_EQ(again.Keys().GetVector(), again.Keys().BiosVector());
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(StandardSettings()));
+}
+
+TEST(ProgramFileIntact, EveryPartOfTheFileCounts) {
+  TempDir dir;
+  const std::string program = ReadAll("/proc/self/exe");
+  // The stamp slot, its marker and any other byte: a change anywhere is found.
+  for (std::size_t at : {std::size_t{0}, program.size() / 3, program.size() - 1}) {
+    std::string altered = program;
+    altered[at] = static_cast<char>(altered[at] ^ 0x80);
+    dir.Write("p", altered);
+    EXPECT_FALSE(ProgramFileIntact(dir.File("p"))) << "byte " << at;
+  }
+  dir.Write("p", program + "x");
+  EXPECT_FALSE(ProgramFileIntact(dir.File("p")));
+  dir.Write("p", "no slot at all");
+  EXPECT_FALSE(ProgramFileIntact(dir.File("p")));
+  dir.Write("p", program);
+  EXPECT_TRUE(ProgramFileIntact(dir.File("p")));
+}
+
+// "Zapisz konfigurację": menu 5, item 4.
+void SaveConfigurationAndQuit(pc::ScriptedMachine& m) {
+  for (int i = 0; i < 4; ++i) m.Press("Right");
+  m.Press("Enter");
+  for (int i = 0; i < 3; ++i) m.Press("Down");
+  m.Press("Enter");
+  m.Press("Esc");
+  m.Press("Enter");
+}
+
+TEST_F(StartUpTest, SavingFromTheMenuRewritesTheFileInItsOwnForm) {
+  const std::string edited = "; moje ustawienia\n" + testing::ConfigText(StandardSettings()) +
+                             "DzwiekBledu=0\r\n";
+  // 31 key lines would be refused; drop the first DzwiekBledu line.
+  std::string file = edited;
+  file.erase(file.find("DzwiekBledu=1\r\n"), 15);
+  dir_.Write("TAST.CFG", file);
+  const testing::RunResult run = Run(SaveConfigurationAndQuit);
+  EXPECT_EQ(run.exit_code, 0);
+  Settings expected = StandardSettings();
+  expected.DzwiekBledu = false;
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(expected));
+}
+
+TEST_F(StartUpTest, AFailedSaveStopsWithTheDosNumberAndKeepsTheOldFile) {
+  const std::string old = dir_.Read("TAST.CFG");
+  const bool root = ::geteuid() == 0;
+  // Permissions do not stop root: then the new file's temporary name is taken by a folder.
+  if (root)
+    fs::create_directory(dir_.File("TAST.CFG.tmp"));
+  else
+    fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::remove);
+  const testing::RunResult run = Run(SaveConfigurationAndQuit);
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_NE(run.screen.find("Runtime error 5"), std::string::npos);
+  EXPECT_EQ(dir_.Read("TAST.CFG"), old);
+  EXPECT_EQ(machine_.Keys().GetVector(), machine_.Keys().BiosVector());
+}
+
+}  // namespace
+}  // namespace tasto
