@@ -1,6 +1,6 @@
 #include "material/startup_checks.h"
 
-#include <set>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "config/config_recovery.h"
 #include "input/keyboard_hook.h"
+#include "material/lesson_files.h"
 #include "material/program_stamp.h"
 #include "shell/program_state.h"
 #include "shell/run_time_error.h"
@@ -29,25 +30,6 @@ struct TastoProgramStamp {
 namespace tasto {
 
 namespace {
-
-constexpr std::size_t kMaxLineLength = 79;
-constexpr int kMaxParagraphLines = 10;
-
-std::vector<std::string_view> SplitLines(std::string_view content) {
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  while (pos < content.size()) {
-    std::size_t end = content.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = content.size();
-    lines.push_back(content.substr(pos, end - pos));
-    pos = end;
-    if (pos < content.size() && content[pos] == '\r') ++pos;
-    if (pos < content.size() && content[pos] == '\n') ++pos;
-  }
-  return lines;
-}
-
-bool IsEndLine(std::string_view line) { return line.starts_with("*****"); }
 
 // Is there a directory entry of this name, of any kind?
 bool EntryExists(const std::string& path) {
@@ -85,41 +67,6 @@ void CheckProgramFile(const std::string& path, const std::string& shown_name) {
 
 }  // namespace
 
-std::optional<std::string> LessonFileFault(int number, std::string_view content) {
-  const std::string prefix = "Blad w pliku TAST.L" + std::to_string(number);
-  const bool paragraphs = number == 35;
-  const std::vector<std::string_view> lines = SplitLines(content);
-
-  bool has_end_line = false, has_long_line = false;
-  for (std::string_view line : lines) {
-    has_end_line = has_end_line || IsEndLine(line);
-    has_long_line = has_long_line || line.size() > kMaxLineLength;
-  }
-  if (paragraphs && !has_end_line)
-    return prefix + " - brak konca akapitu (linii z gwiazdkami *****).";
-  if (lines.size() < 3) return prefix + " - za malo linii (3 to minimum).";
-  if (has_long_line) return prefix + " - przekroczona dopuszczalna dlugosc linii (79 znakow).";
-  if (paragraphs) {
-    int in_paragraph = 0;
-    for (std::string_view line : lines) {
-      if (IsEndLine(line)) {
-        if (in_paragraph == 0) return prefix + " - pusty akapit.";
-        in_paragraph = 0;
-      } else if (++in_paragraph > kMaxParagraphLines) {
-        return prefix + " - przekroczona dopuszczalna dlugosc akapitu (10 linii).";
-      }
-    }
-  } else {
-    // Three different lines that are not empty, or drawing a lesson's three lines could
-    // never end.
-    std::set<std::string_view> different;
-    for (std::string_view line : lines)
-      if (!line.empty()) different.insert(line);
-    if (different.size() < 3) return prefix + " - za malo roznych niepustych linii (3 to minimum).";
-  }
-  return std::nullopt;
-}
-
 bool ProgramFileIntact(const std::string& path) {
   const std::string file = ReadFileOrStop(path);
   std::string marker(kStampMarkerSize, '\0');
@@ -137,8 +84,13 @@ void CheckStartupFiles() {
   if (!running.empty()) {
     char resolved[4096];
     const ssize_t n = ::readlink(running.c_str(), resolved, sizeof resolved - 1);
-    CheckProgramFile(running, n > 0 ? BaseName(std::string(resolved, static_cast<std::size_t>(n)))
-                                    : std::string("programu"));
+    // The running file cannot change under a running process (a new build replaces it by
+    // a new file), so one check a process is enough: tests start the program many times.
+    static bool running_intact = false;
+    if (!running_intact)
+      CheckProgramFile(running, n > 0 ? BaseName(std::string(resolved, static_cast<std::size_t>(n)))
+                                      : std::string("programu"));
+    running_intact = true;
   }
   const std::string own = TheMachine().ProgramPath();
   if (EntryExists(own) && (running.empty() || !SameFile(own, running)))
@@ -146,9 +98,9 @@ void CheckStartupFiles() {
 
   for (int number = 32; number <= 35; ++number) {
     const std::string name = "TAST.L" + std::to_string(number);
-    if (!EntryExists(ProgramFile(name))) StopWith("Nie moge znalesc pliku " + name + "...");
-    if (const std::optional<std::string> fault = LessonFileFault(number, ReadProgramFile(name)))
-      StopWith(*fault);
+    if (!EntryExists(ProgramFile(name))) StopOnBrokenMaterial(name, {MaterialFault::kMissing});
+    const MaterialCheck check = CheckMaterialContent(ReadProgramFile(name), number == 35);
+    if (check.fault != MaterialFault::kNone) StopOnBrokenMaterial(name, check);
   }
 
   if (!EntryExists(ProgramFile(kConfigFileName))) {

@@ -2,9 +2,7 @@
 // material files and the presence of TAST.CFG.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace tasto {
 
@@ -13,10 +11,6 @@ namespace tasto {
 // as one line at the cursor; the keyboard vector is given back and the program ends with
 // exit code 0. A file that is there but cannot be read ends in the run-time error stop.
 void CheckStartupFiles();
-
-// The message for the first fault of a lesson file's content (number 32..35), in the order
-// the checks look: nothing when the file passes.
-std::optional<std::string> LessonFileFault(int number, std::string_view content);
 
 // Does the file hold the checksum that the build stamped into it? Reading it may end in
 // the run-time error stop.

@@ -1,5 +1,7 @@
 #include "config/config_file.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -100,6 +102,12 @@ TEST_F(ConfigFileTest, WritesTheStandardFileLineForLine) {
   const std::string text = ConfigFileText(StandardSettings());
   EXPECT_EQ(text, kStandardFile);
   EXPECT_EQ(Lines(text).size(), 48u);
+}
+
+TEST_F(ConfigFileTest, TheTestProgramFolderHoldsTheStandardFile) {
+  std::ifstream in(std::string(TASTO_TEST_DATA_DIR) + "/program/TAST.CFG", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            kStandardFile);
 }
 
 TEST_F(ConfigFileTest, WritesTheFileNumberingOfTheModesAndTheSwitchesOff) {

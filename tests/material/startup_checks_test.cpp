@@ -25,55 +25,6 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string Repeat(const std::string& line, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += line + "\r\n";
-  return text;
-}
-
-TEST(LessonFileFault, ChecksInTheirOrderAndNamesTheFile) {
-  const std::string para = Repeat("linia akapitu", 3) + "*****\r\n";
-  struct Case {
-    int number;
-    std::string content;
-    std::optional<std::string> fault;
-  };
-  const std::vector<Case> cases = {
-      {32, Lines({"ala", "ma", "kota"}), std::nullopt},
-      {32, "ala\nma\nkota", std::nullopt},  // LF line ends, no end on the last line
-      {32, Lines({"ala", "ma"}), "Blad w pliku TAST.L32 - za malo linii (3 to minimum)."},
-      {34, Repeat(std::string(85, 'x'), 1) + Repeat("zdanie", 49),
-       "Blad w pliku TAST.L34 - przekroczona dopuszczalna dlugosc linii (79 znakow)."},
-      {33, Lines({std::string(79, 'x'), "b", "c"}), std::nullopt},
-      {33, Lines({"a", std::string(80, 'x'), "c"}),
-       "Blad w pliku TAST.L33 - przekroczona dopuszczalna dlugosc linii (79 znakow)."},
-      // Too few lines is found before an over-long one.
-      {33, Lines({std::string(80, 'x')}), "Blad w pliku TAST.L33 - za malo linii (3 to minimum)."},
-      {32, Lines({"", "", ""}), "Blad w pliku TAST.L32 - za malo roznych niepustych linii (3 to minimum)."},
-      {34, Lines({"kot", "kot", "kot", ""}),
-       "Blad w pliku TAST.L34 - za malo roznych niepustych linii (3 to minimum)."},
-      {34, Lines({"kot", "Kot", "kot", " "}), std::nullopt},  // case and blanks make lines differ
-      {35, para + para, std::nullopt},
-      {35, Lines({"a", "b"}), "Blad w pliku TAST.L35 - brak konca akapitu (linii z gwiazdkami *****)."},
-      {35, Lines({"a", "b", "****"}), "Blad w pliku TAST.L35 - brak konca akapitu (linii z gwiazdkami *****)."},
-      {35, Lines({"a", "*****"}), "Blad w pliku TAST.L35 - za malo linii (3 to minimum)."},
-      {35, Lines({"*****", "a", "*****"}), "Blad w pliku TAST.L35 - pusty akapit."},
-      {35, Lines({"a", "*****", "****** koniec", "b"}), "Blad w pliku TAST.L35 - pusty akapit."},
-      {35, Lines({"a", "b", "****** koniec"}), std::nullopt},
-      {35, para + para + para + Repeat("linia", 11) + "*****\r\n",
-       "Blad w pliku TAST.L35 - przekroczona dopuszczalna dlugosc akapitu (10 linii)."},
-      {35, para + Repeat("linia", 10) + "*****\r\n", std::nullopt},
-      {35, para + Repeat("po ostatnim", 10), std::nullopt},
-      {35, para + Repeat("po ostatnim", 11),
-       "Blad w pliku TAST.L35 - przekroczona dopuszczalna dlugosc akapitu (10 linii)."},
-      // The first fault in file order wins.
-      {35, Repeat("a", 11) + "*****\r\n*****\r\n",
-       "Blad w pliku TAST.L35 - przekroczona dopuszczalna dlugosc akapitu (10 linii)."},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(LessonFileFault(c.number, c.content), c.fault) << "TAST.L" << c.number << ":\n" << c.content;
-}
-
 // Valid lesson files and a standard TAST.CFG in a fresh program folder.
 void WriteProgramFolder(const TempDir& dir) {
   dir.Write("TAST.L32", Lines({"ala", "ma", "kota"}));
@@ -88,6 +39,18 @@ class StartUpTest : public ::testing::Test {
   StartUpTest() : machine_(testing::MachineIn(dir_)) { WriteProgramFolder(dir_); }
   testing::RunResult Run(const std::function<void(pc::ScriptedMachine&)>& build = [](auto&) {}) {
     return testing::RunScript(machine_, build);
+  }
+  // A run in a fresh folder whose one file `name` holds content; the keyboard vector must be
+  // given back however it ends.
+  using RunResult = testing::RunResult;
+  RunResult RunWith(const std::string& name, const std::string& content) {
+    TempDir dir;
+    WriteProgramFolder(dir);
+    dir.Write(name, content);
+    pc::ScriptedMachine machine(testing::MachineIn(dir));
+    const RunResult run = testing::RunScript(machine, [](auto&) {});
+    EXPECT_EQ(machine.Keys().GetVector(), machine.Keys().BiosVector()) << name;
+    return run;
   }
   TempDir dir_;
   pc::ScriptedMachine machine_;
@@ -125,11 +88,27 @@ TEST_F(StartUpTest, AMissingLessonFileStopsTheStartAndTheLaterFilesAreNotLookedA
 }
 
 TEST_F(StartUpTest, ABrokenLessonFileStopsWithItsMessage) {
-  dir_.Write("TAST.L32", Lines({"ala", "ma"}));
-  const testing::RunResult run = Run();
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(testing::MatchesGolden("startup_short_l32.txt", run.screen));
-  EXPECT_EQ(machine_.Keys().GetVector(), machine_.Keys().BiosVector());
+  const RunResult short_file = RunWith("TAST.L32", Lines({"ala", "ma"}));
+  EXPECT_EQ(short_file.exit_code, 0);
+  EXPECT_TRUE(testing::MatchesGolden("startup_short_l32.txt", short_file.screen));
+
+  struct Case {
+    const char* file;
+    std::string content;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"TAST.L33", Lines({"kot", "kot", "kot"}),
+       "Blad w pliku TAST.L33 - za malo roznych niepustych linii (3 to minimum)."},
+      {"TAST.L34", Lines({"Ala ma kota.", "Tab\tulator", "Ola ma psa."}),
+       "Blad w pliku TAST.L34 - niedozwolony znak w linii 2."},
+      {"TAST.L35", Lines({"*****", "akapit", "*****"}), "Blad w pliku TAST.L35 - pusty akapit."},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = RunWith(c.file, c.content);
+    EXPECT_EQ(run.exit_code, 0) << c.file;
+    EXPECT_EQ(testing::Row(run.screen, 3), c.message + std::string(80 - c.message.size(), ' '));
+  }
 }
 
 TEST_F(StartUpTest, ALessonFileThatCannotBeReadEndsInTheRunTimeErrorStop) {

@@ -8,7 +8,9 @@ namespace tasto {
 namespace {
 
 TEST(Program, KoniecClearsTheScreenInTheStartAttributeAndGivesTheKeyboardBack) {
-  pc::ScriptedMachine machine;
+  testing::TempDir dir;
+  testing::InstallProgramFiles(dir);
+  pc::ScriptedMachine machine(testing::MachineIn(dir));
   // The cell under the cursor at start has attribute 9E: the start attribute is 1E.
   machine.Screen().SetAttribute(0x9E);
   machine.Screen().GoTo(1, 2);

@@ -42,8 +42,10 @@ std::string TempDir::Read(const std::string& name) const {
 
 void InstallProgramFiles(const TempDir& dir, bool with_config) {
   for (const char* name : {"TAST.L32", "TAST.L33", "TAST.L34", "TAST.L35"}) {
-    const fs::path source = fs::path(TASTO_BUILD_DIR) / name;
-    if (fs::exists(source)) fs::copy_file(source, dir.Path() / name, fs::copy_options::overwrite_existing);
+    fs::path source = fs::path(TASTO_BUILD_DIR) / name;
+    // Small stand-ins that pass the start-up checks, for files the build does not make.
+    if (!fs::exists(source)) source = fs::path(TASTO_TEST_DATA_DIR) / "program" / name;
+    fs::copy_file(source, dir.Path() / name, fs::copy_options::overwrite_existing);
   }
   if (with_config) dir.Write("TAST.CFG", ConfigText(StandardSettings()));
 }

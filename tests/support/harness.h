@@ -31,7 +31,7 @@ class TempDir {
 };
 
 // Copies the lesson material files (and whatever else the build puts beside the program)
-// from the build folder into dir and writes a TAST.CFG of the standard settings (unless
+// from the build folder into dir (small stand-ins for those the build does not make) and writes a TAST.CFG of the standard settings (unless
 // with_config is false), so that the program's start-up checks and its configuration read
 // pass. The program file itself need not be there: the start-up check verifies the running
 // test program (stamped by the build) and a program file in dir only when one exists.
