@@ -4,22 +4,16 @@
 #include <set>
 
 #include "input/keyboard_hook.h"
+#include "keyboard/char_key_table.h"
 #include "shell/program_state.h"
 #include "shell/run_time_error.h"
 #include "shell/screen.h"
-#include "text/code_page.h"
 
 namespace tasto {
 
 namespace {
 
 constexpr std::uint8_t kCtrlZ = 26;
-
-// The printable ASCII characters of the typing keys, unshifted and shifted, and the space.
-constexpr std::string_view kAsciiKeyCharacters =
-    "1234567890-=qwertyuiop[]asdfghjkl;'zxcvbnm,./"
-    "!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>?"
-    " ";
 
 // A random number below n, 0 when n is 0.
 int RandomBelow(std::size_t n) { return n == 0 ? 0 : Random(static_cast<int>(n)); }
@@ -71,8 +65,8 @@ std::vector<std::string> SplitMaterialLines(std::string_view content) {
 bool IsParagraphEnd(std::string_view line) { return line.starts_with("*****"); }
 
 bool IsMaterialCharacter(std::uint8_t code) {
-  if (code < 128) return code != 0 && kAsciiKeyCharacters.find(static_cast<char>(code)) != std::string_view::npos;
-  return std::ranges::any_of(text::kMazoviaPolish, [&](const text::PolishLetter& p) { return p.code == code; });
+  // Backspace and Enter have rows too, but in a file they are no characters of a line.
+  return code != 8 && code != 13 && LookUpCharKey(code).has_value();
 }
 
 MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file) {

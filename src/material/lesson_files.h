@@ -37,10 +37,11 @@ std::vector<std::string> SplitMaterialLines(std::string_view content);
 // Does this line end a paragraph (its first five characters are "*****")?
 bool IsParagraphEnd(std::string_view line);
 
-// Is this Mazovia code a character that can stand in a line to be typed: one of the
-// printable characters of the character-to-key table (the 45 unshifted and 45 shifted
-// characters of the typing keys, the space and the 18 Polish letters)? Tab, backspace, the
-// other control codes, ` ~ \ | and codes above 127 other than the Polish letters are not.
+// Is this Mazovia code a character that can stand in a line to be typed: one with a row in
+// the character-to-key table (LookUpCharKey), but backspace and Enter? That is the 45
+// unshifted and 45 shifted characters of the typing keys, the space and the 18 Polish
+// letters; tab, the other control codes, ` ~ \ | and the codes above 127 other than the
+// Polish letters are not.
 bool IsMaterialCharacter(std::uint8_t code);
 
 // What is wrong with a lesson file, in the order the checks are made.
