@@ -1,0 +1,287 @@
+#include "lessons/exercise.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "config/settings.h"
+#include "input/keyboard_hook.h"
+#include "keyboard/key_highlight.h"
+#include "shell/program_state.h"
+#include "shell/screen.h"
+
+namespace tasto {
+
+namespace {
+
+constexpr std::uint8_t kEscKey = 1;
+constexpr std::uint8_t kBackspaceKey = 14;
+constexpr std::uint8_t kEnterKey = 28;
+
+constexpr std::uint8_t kArrowGlyph = 24;      // marks the position to type
+constexpr std::uint8_t kBackspaceGlyph = 27;  // a left arrow
+constexpr std::uint8_t kEnterGlyph = 17;      // a left-pointing triangle
+
+constexpr std::uint8_t kWrongKeyState = 11;   // lit as wrongly pressed, face 1
+constexpr unsigned kWrongKeyMs = 150;
+
+void WriteAt(int column, int row, std::uint8_t ch) {
+  GoTo(column, row);
+  WriteChar(ch);
+}
+
+void DrawArrow(const ExerciseRun& run, ScreenElement colours) {
+  SetColours(colours);
+  WriteAt(run.arrowColumn, run.arrowRow, kArrowGlyph);
+}
+
+void EraseArrow(const ExerciseRun& run) {
+  SetColours(ScreenElement::KolorTla);
+  WriteAt(run.arrowColumn, run.arrowRow, ' ');
+}
+
+void WaitForPress(ExerciseRun& run) {
+  ParkCursor();
+  ModifierFlags& p = run.pressed;
+  WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt);
+}
+
+PressKind Judge(const ExerciseRun& run, ExerciseMode mode) {
+  const PositionKey& key = run.keys[static_cast<std::size_t>(run.position)];
+  return JudgePress(mode, run.lastKey, run.pressed, key.keyCode, run.required);
+}
+
+const PositionKey& Current(const ExerciseRun& run) { return run.keys[static_cast<std::size_t>(run.position)]; }
+
+void TakeRequired(ExerciseRun& run) {
+  if (run.position <= run.length) run.required = RequiredModifiers(Current(run).modifierKeys);
+}
+
+void Light(const PositionKey& key, std::uint8_t state) { ShowKey(key.modifierKeys, key.keyCode, state); }
+void PutOut(const PositionKey& key) { ShowKey(key.modifierKeys, ReleaseCodeOf(key.keyCode), 0); }
+
+// The pressed key with the modifier keys held, lit as wrong for a moment and put out again.
+void FlashWrongKey(const ExerciseRun& run) {
+  const ModifierList held = ModifierKeysOf(run.pressed);
+  ShowKey(held, run.lastKey, kWrongKeyState);
+  Delay(kWrongKeyMs);
+  ShowKey(held, ReleaseCodeOf(run.lastKey), 0);
+}
+
+// Modes KeyboardOnly and TextWithHints: a wrong key leaves the position where it is.
+void RunOnKeyboard(ExerciseRun& run, ExerciseMode mode) {
+  const bool with_text = mode == ExerciseMode::TextWithHints;
+  auto light_current = [&] { Light(Current(run), with_text ? Current(run).legend : 1); };
+  if (with_text) {
+    SetColours(ScreenElement::KolorTekstuDoPrzepisywaniaPodczasNauki);
+    GoTo(1, 17);
+    for (char c : run.text) {
+      const auto ch = static_cast<std::uint8_t>(c);
+      WriteChar(ch == '\b' ? kBackspaceGlyph : ch == '\r' ? kEnterGlyph : ch);
+      WriteChar(' ');
+    }
+  }
+  light_current();
+  TakeRequired(run);
+  do {
+    if (with_text) DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+    WaitForPress(run);
+    switch (Judge(run, mode)) {
+      case PressKind::kRight:
+        ClickSound();
+        PutOut(Current(run));
+        ++run.position;
+        if (with_text) {
+          EraseArrow(run);
+          run.arrowColumn += 2;
+        }
+        if (run.position <= run.length) {
+          light_current();
+          TakeRequired(run);
+        }
+        Delay(1);
+        NoSound();
+        break;
+      case PressKind::kEsc:
+        run.aborted = true;
+        break;
+      default:  // Backspace included: here it is an ordinary key
+        ErrorSound();
+        FlashWrongKey(run);
+        light_current();
+        ++run.errors;
+        NoSound();
+        break;
+    }
+  } while (run.position <= run.length && !run.aborted);
+  if (run.aborted) PutOut(Current(run));
+}
+
+void MoveArrowOn(ExerciseRun& run) {
+  if (Current(run).keyCode == kEnterKey) {
+    run.arrowColumn = 1;
+    run.arrowRow += 3;
+  } else {
+    ++run.arrowColumn;
+  }
+}
+
+// Mode TextWithoutHints: a wrong key marks the position and moves on; Backspace goes back.
+void RunWithoutHints(ExerciseRun& run) {
+  GoTo(1, 17);
+  SetColours(ScreenElement::KolorTekstuDoPrzepisywaniaPodczasNauki);
+  pc::TextScreen& screen = TheMachine().Screen();
+  for (char c : run.text) {
+    if (c == '\r')
+      GoTo(1, screen.Row() + 3);
+    else
+      WriteChar(static_cast<std::uint8_t>(c));
+  }
+  TakeRequired(run);
+  do {
+    DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+    WaitForPress(run);
+    PositionMark& mark = run.marks[static_cast<std::size_t>(run.position)];
+    switch (Judge(run, ExerciseMode::TextWithoutHints)) {
+      case PressKind::kRight:
+        ClickSound();
+        mark = {true, static_cast<std::uint8_t>(run.arrowColumn), static_cast<std::uint8_t>(run.arrowRow)};
+        EraseArrow(run);
+        MoveArrowOn(run);
+        ++run.position;
+        TakeRequired(run);
+        Delay(1);
+        NoSound();
+        break;
+      case PressKind::kEsc:
+        run.aborted = true;
+        break;
+      case PressKind::kBackspace:
+        if (run.position == 1) {
+          Beep();
+          break;
+        }
+        ClickSound();
+        --run.position;
+        if (Current(run).keyCode == kEnterKey) {
+          EraseArrow(run);
+          const PositionMark& back = run.marks[static_cast<std::size_t>(run.position)];
+          run.arrowColumn = back.column;
+          run.arrowRow = back.row;
+          DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+        } else {
+          --run.arrowColumn;
+          DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+          SetColours(ScreenElement::KolorTla);
+          WriteAt(run.arrowColumn + 1, run.arrowRow, ' ');
+        }
+        // An error taken back no longer counts.
+        if (!run.marks[static_cast<std::size_t>(run.position)].correct) --run.errors;
+        TakeRequired(run);
+        Delay(1);
+        NoSound();
+        break;
+      case PressKind::kWrong:
+        ErrorSound();
+        mark = {false, static_cast<std::uint8_t>(run.arrowColumn), static_cast<std::uint8_t>(run.arrowRow)};
+        // This arrow stays as the mark of the wrong letter.
+        DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere);
+        MoveArrowOn(run);
+        ++run.position;
+        TakeRequired(run);
+        Delay(kWrongKeyMs);
+        ++run.errors;
+        NoSound();
+        break;
+    }
+  } while (run.position <= run.length && !run.aborted);
+}
+
+}  // namespace
+
+void ClickSound() {
+  if (settings.DzwiekNaukaStuk) Sound(2000);
+}
+
+void ErrorSound() {
+  if (settings.DzwiekNaukaBlad) Sound(1000);
+}
+
+PressKind JudgePress(ExerciseMode mode, std::uint8_t key, const ModifierFlags& pressed, std::uint8_t expectedKey,
+                     const ModifierFlags& required) {
+  const bool right = key == expectedKey &&
+                     (mode == ExerciseMode::KeyboardOnly ? pressed == ModifierFlags{} : pressed == required);
+  if (right) return PressKind::kRight;
+  if (key == kEscKey) return PressKind::kEsc;
+  const bool goes_back = mode == ExerciseMode::TextWithoutHints || mode == ExerciseMode::LongText;
+  if (key == kBackspaceKey && goes_back) return PressKind::kBackspace;
+  return PressKind::kWrong;
+}
+
+void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt) {
+  constexpr int kRounds = 150;
+  constexpr std::uint64_t kRoundMs = 2;
+  pc::Machine& machine = TheMachine();
+  const std::uint8_t previous = key;
+  key = 0;
+  // The rounds sleep: the wait ends at the end of the first round in which the last scan
+  // code differs from the previous key, or after the 150th.
+  const std::uint64_t start = machine.NowMs();
+  const std::uint64_t last = start + kRounds * kRoundMs;
+  const bool changed = machine.WaitUntil(last, [&] { return modifierState.LastScanCode != previous; });
+  if (changed) {
+    const std::uint64_t elapsed = machine.NowMs() - start;
+    const std::uint64_t round_end = start + std::max<std::uint64_t>(1, (elapsed + kRoundMs - 1) / kRoundMs) * kRoundMs;
+    machine.WaitUntil(round_end, [] { return false; });
+  }
+  while (machine.KeyPressed()) machine.ReadKey();
+  // A release counts as no key: wait for the next press.
+  machine.WaitUntil(pc::kNoDeadline, [] {
+    const std::uint8_t code = modifierState.LastScanCode;
+    return code >= 1 && code <= 128;
+  });
+  key = modifierState.LastScanCode;
+  leftShift = modifierState.LeftShift != 0;
+  rightShift = modifierState.RightShift != 0;
+  leftAlt = modifierState.LeftAlt != 0;
+  rightAlt = modifierState.RightAlt != 0;
+  while (machine.KeyPressed()) machine.ReadKey();
+}
+
+void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors, bool& aborted) {
+  ExerciseRun run;
+  std::uint8_t paragraph = 0;
+  if (mode == ExerciseMode::LongText) {
+    paragraph = text.empty() ? 0 : static_cast<std::uint8_t>(text[0]);
+  } else {
+    // The keys are those of the characters as passed in; only the shown text is converted.
+    std::string typed;
+    for (char c : text.substr(0, kMaxExerciseText)) {
+      const std::optional<CharKeyEntry> entry = LookUpCharKey(static_cast<std::uint8_t>(c));
+      if (!entry) continue;
+      typed += c;
+      run.keys[typed.size()] = {entry->keyCode, entry->modifierKeys, entry->legend};
+    }
+    run.length = static_cast<int>(typed.size());
+    run.text = ConvertText(typed);
+  }
+  // The key that started the lesson may still be down: its press is not the first press.
+  TheMachine().WaitUntil(pc::kNoDeadline, [] { return modifierState.LastScanCode >= 129; });
+  run.arrowColumn = 1;
+  run.arrowRow = 18;
+  switch (mode) {
+    case ExerciseMode::KeyboardOnly:
+    case ExerciseMode::TextWithHints:
+      if (run.length > 0) RunOnKeyboard(run, mode);
+      break;
+    case ExerciseMode::TextWithoutHints:
+      if (run.length > 0) RunWithoutHints(run);
+      break;
+    case ExerciseMode::LongText:
+      RunLongText(run, paragraph);
+      break;
+  }
+  errors = run.errors;
+  aborted = run.aborted;
+}
+
+}  // namespace tasto

@@ -1,0 +1,74 @@
+// The typing run at the heart of every lesson: the text is shown (or only its keys are lit)
+// according to the mode, every key press is taken from the keyboard hook and judged by its
+// physical key and by the side of each Shift and Alt held with it, and errors are counted.
+// The run never reads characters from the BIOS buffer: "A" is right only with the right
+// Shift, "ó" only with the left Alt, as the character-to-key table prescribes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "keyboard/char_key_table.h"
+#include "lessons/exercise_mode.h"
+
+namespace tasto {
+
+// What the run knows about one position of the text, from the character-to-key table.
+struct PositionKey {
+  std::uint8_t keyCode = 0;   // scan code: 28 Enter, 14 Backspace, 57 Space
+  ModifierList modifierKeys;  // empty for a character typed without modifiers
+  std::uint8_t legend = 1;    // the face the key shows when lit
+};
+
+// Written when a position is typed in mode TextWithoutHints.
+struct PositionMark {
+  bool correct = false;  // typed right the last time it was typed
+  std::uint8_t column = 0, row = 0;  // where its arrow stood
+};
+
+inline constexpr std::size_t kMaxExerciseText = 250;
+
+// The state of one call of RunExercise, shared with the long-text run.
+struct ExerciseRun {
+  std::string text;  // as shown: converted for the Polish-letter mode
+  std::array<PositionKey, kMaxExerciseText + 1> keys{};    // [1..length]
+  std::array<PositionMark, kMaxExerciseText + 1> marks{};  // [1..length]
+  int length = 0;
+  int position = 1;
+  std::uint8_t lastKey = 0;  // the key code WaitLessonKey returned last; 0 at the start
+  int arrowColumn = 1, arrowRow = 18;
+  ModifierFlags required;  // for the current position
+  ModifierFlags pressed;   // held with the last key
+  std::uint16_t errors = 0;
+  bool aborted = false;
+};
+
+// Types text in mode; returns when the last position has been typed or on Esc, with no key
+// of the picture left lit. Enter is character 13, Backspace 8. For LongText the text is one
+// character whose code is the number of the paragraph of TAST.L35 to type. A character with
+// no key in the table cannot be typed and is left out of the text; at most 250 characters
+// are taken.
+void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors, bool& aborted);
+
+// Waits for the next key press on the hook's ModifierState and returns its scan code
+// (1..128) in key and the Shift and Alt sides held as it was taken. On entry key holds the
+// code the previous call returned: while that key is still down (its make code repeating),
+// it is taken again only after 150 polling rounds of 2 ms, about every 300 ms. Shift and
+// Alt alone never come back as a key, and the BIOS buffer is emptied on the way.
+void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt);
+
+// The lesson sounds; each starts a tone (when its switch is on) that the caller stops.
+void ClickSound();  // 2000 Hz, DzwiekNaukaStuk
+void ErrorSound();  // 1000 Hz, DzwiekNaukaBlad
+
+// How a press is taken: the key and its modifier sides against the position's.
+enum class PressKind { kRight, kEsc, kBackspace, kWrong };
+PressKind JudgePress(ExerciseMode mode, std::uint8_t key, const ModifierFlags& pressed,
+                     std::uint8_t expectedKey, const ModifierFlags& required);
+
+// The run of a paragraph of TAST.L35 (mode LongText) with the state of run.
+void RunLongText(ExerciseRun& run, std::uint8_t paragraph);
+
+}  // namespace tasto

@@ -1,0 +1,100 @@
+#include "lessons/run_lesson.h"
+
+#include <string>
+
+#include "config/settings.h"
+#include "keyboard/key_picture.h"
+#include "lessons/drill.h"
+#include "lessons/exercise.h"
+#include "lessons/lesson_catalogue.h"
+#include "lessons/results.h"
+#include "material/lesson_files.h"
+#include "shell/program_state.h"
+#include "shell/screen.h"
+#include "text/code_page.h"
+
+namespace tasto {
+
+using namespace text::literals;
+
+namespace {
+
+void BlankRows(int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    GoTo(1, row);
+    Write(std::string(80, ' '));
+  }
+}
+
+void ShowLessonPage(int number, const LessonDefinition& lesson) {
+  ShowHint(ConvertText("Esc  -  przerwanie lekcji, menu     dowolny inny klawisz  -  rozpoczęcie nauki"_mz));
+  SetColours(ScreenElement::KolorTekstu);
+  BlankRows(14, 24);
+  GoTo(37, 14);
+  Write("Lekcja " + std::to_string(number));
+  GoTo((82 - static_cast<int>(lesson.topic.size())) / 2, 15);
+  Write(ConvertText(lesson.topic));
+  GoTo(4, 16);
+  for (std::string_view text : lesson.explanation) Write(ConvertText(text));
+}
+
+double ClockNow() { return ClockReading(TheMachine().GetTime()); }
+
+}  // namespace
+
+void RunLesson(int number) {
+  const LessonDefinition& lesson = Lesson(number);
+  const bool plain_letters = settings.polishMode == PolishMode::kPlainLetters;
+  if (number != 35) DrawKeyboard();
+  for (;;) {
+    // The texts that are known before the page: lesson 31's two lines, the lesson files'.
+    std::string text;
+    std::uint16_t count = lesson.characterCount;
+    if (lesson.text == LessonText::kTwoLineDrill) {
+      text = TwoLineDrill(DrillCharactersFor(number, settings.polishMode));
+    } else if (lesson.text == LessonText::kMaterialLines) {
+      MaterialLines lines = PickMaterialLines(lesson.materialFile);
+      text = std::move(lines.text);
+      count = static_cast<std::uint16_t>(lines.characterCount);
+    }
+
+    ShowLessonPage(number, lesson);
+    ParkCursor();
+    std::uint8_t ch = 0, code = 0;
+    ReadKeyCode(ch, code);
+    if (ch == 27) return;
+    ShowHint("  Esc  -  przerwanie lekcji, menu");
+
+    const double start = ClockNow();
+    std::uint16_t errors = 0;
+    bool aborted = false;
+    if (number <= 21) {
+      RunExercise(RandomDrill(lesson.drillCharacters, static_cast<std::uint8_t>(count)), lesson.mode, errors,
+                  aborted);
+    } else {
+      SetColours(ScreenElement::KolorTla);
+      BlankRows(16, 24);
+      if (number <= 30) {
+        RunExercise(RandomDrill(lesson.drillCharacters, static_cast<std::uint8_t>(count)), lesson.mode, errors,
+                    aborted);
+      } else if (number == 35) {
+        SetColours(ScreenElement::KolorTla);
+        BlankRows(4, 24);  // the keyboard picture goes
+        const MaterialParagraph paragraph = PickMaterialParagraph();
+        count = static_cast<std::uint16_t>(paragraph.characterCount);
+        RunExercise(std::string(1, static_cast<char>(paragraph.number)), lesson.mode, errors, aborted);
+        DrawFrame(false);
+        BlankRows(9, 15);
+      } else {
+        // With plain letters the Polish letters of the text are typed as their plain twins.
+        if (plain_letters) text = ConvertText(text);
+        RunExercise(text, lesson.mode, errors, aborted);
+      }
+    }
+    const double end = ClockNow();
+    if (aborted) return;
+    if (!ShowResultPage(WorkOutResult(count, errors, start, end))) return;
+  }
+}
+
+}  // namespace tasto
