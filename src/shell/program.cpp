@@ -7,7 +7,9 @@
 #include "config/polish_settings.h"
 #include "config/settings.h"
 #include "config/sound_settings.h"
+#include "info/polish_lesson_notice.h"
 #include "input/keyboard_hook.h"
+#include "lessons/run_lesson.h"
 #include "material/startup_checks.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
@@ -56,7 +58,21 @@ void StartUp(std::optional<unsigned> seed) {
 }
 
 void Act(const MenuChoice& choice) {
+  const int item = choice.item;
   switch (choice.menu) {
+    case 1:
+      if (item >= 1 && item <= 21) RunLesson(item);
+      break;
+    case 2:
+      // The Polish-letter lessons make no sense while Polish letters cannot be shown.
+      if (item >= 7 && item <= 9 && settings.polishMode == PolishMode::kPlainLetters)
+        PolishLessonNotice();
+      else if (item >= 1 && item <= 9)
+        RunLesson(21 + item);
+      break;
+    case 3:
+      if (item >= 1 && item <= 5) RunLesson(30 + item);
+      break;
     case 5:
       switch (choice.item) {
         case 1: SoundSettingsScreen(); break;
