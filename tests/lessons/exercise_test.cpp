@@ -65,9 +65,8 @@ class ExerciseTest : public ::testing::Test {
   }
   // Types a Mazovia text (CR as Enter, 8 as Backspace) as a touch typist would.
   void TypeMazovia(std::string_view text) {
-    std::string utf8 = text::MazoviaToUtf8(text);
-    for (char& c : utf8)
-      if (c == '\r') c = '\n';
+    std::string utf8;
+    for (char c : text) utf8 += c == '\r' ? std::string("\n") : c == '\b' ? std::string("\b") : text::MazoviaToUtf8({&c, 1});
     ASSERT_TRUE(owned_->Type(utf8)) << utf8;
   }
   void Press(std::initializer_list<const char*> chords) {

@@ -1,0 +1,277 @@
+#include "lessons/run_lesson.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/settings.h"
+#include "input/keyboard_hook.h"
+#include "input/polish_font.h"
+#include "lessons/drill.h"
+#include "lessons/lesson_catalogue.h"
+#include "material/lesson_files.h"
+#include "shell/program.h"
+#include "shell/program_state.h"
+#include "shell/screen.h"
+#include "support/harness.h"
+#include "text/code_page.h"
+
+namespace tasto {
+namespace {
+
+using namespace text::literals;
+
+constexpr unsigned kSeed = 7;
+
+// Whole lessons on the scripted machine, started as the main menu leaves the screen: the
+// full frame drawn, the keyboard hook in place, the lesson files in the program directory.
+// The texts a lesson will draw are worked out beforehand from the same seed.
+class LessonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine_ = std::make_unique<pc::ScriptedMachine>();
+    SetMachine(machine_.get());
+    settings = StandardSettings();
+    modifierState = {};
+    PrepareFrame();
+    InstallKeyboardHook();
+    ProgramDirectory = dir_.Path().string() + "/";
+    dir_.Write("TAST.L32", "kot\r\npies\r\n\r\ndom\r\nkot\r\n");
+    dir_.Write("TAST.L33", "zeszyt\r\nkredka\r\nlinijka\r\n");
+    dir_.Write("TAST.L34", "Ala ma kota.\r\nKot ma Ale.\r\nAs to pies.\r\n");
+    dir_.Write("TAST.L35", std::string("Pierwszy akapit.\r\n*****\r\nŻółta łódź\r\npłynie.\r\n*****\r\n"_mz));
+    DrawFrame(true);
+    machine_->SetPace(100);
+  }
+  void UsePolishFont() {
+    settings.polishMode = PolishMode::kSoftwareFont;
+    LoadPolishFont();
+  }
+  // Types a Mazovia text as a touch typist would (CR is Enter, 8 Backspace).
+  void TypeText(std::string_view mazovia) {
+    std::string utf8;
+    for (char c : mazovia) utf8 += c == '\r' ? std::string("\n") : c == '\b' ? std::string("\b") : text::MazoviaToUtf8({&c, 1});
+    ASSERT_TRUE(machine_->Type(utf8)) << utf8;
+  }
+  void Check(std::function<void()> check) {
+    ++checks_placed_;
+    machine_->At([this, check] {
+      ++checks_made_;
+      check();
+    });
+  }
+  void TearDown() override { EXPECT_EQ(checks_made_, checks_placed_) << "a check was never reached"; }
+  // Runs the lesson; false when the script ran out while the lesson still waited.
+  bool Run(int number) {
+    randomGenerator.seed(kSeed);
+    try {
+      RunLesson(number);
+      return true;
+    } catch (const pc::ScriptExhausted&) {
+      return false;
+    }
+  }
+  std::string Screen() const { return machine_->ScreenText(); }
+  std::string RowOf(int row) const { return testing::Row(Screen(), row); }
+  bool RowHas(int row, const std::string& utf8) const { return RowOf(row).find(utf8) != std::string::npos; }
+  int CountTones(unsigned hz) {
+    int n = 0;
+    for (const pc::SoundChange& change : machine_->TakeSounds()) n += change.hz == hz;
+    return n;
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<pc::ScriptedMachine> machine_;
+  int checks_placed_ = 0, checks_made_ = 0;
+};
+
+std::string DrillOf(int lesson) {
+  randomGenerator.seed(kSeed);
+  return RandomDrill(Lesson(lesson).drillCharacters, static_cast<std::uint8_t>(Lesson(lesson).characterCount));
+}
+
+TEST_F(LessonTest, LessonOneFromPageToResult) {
+  const std::string drill = DrillOf(1);
+  ASSERT_EQ(drill.size(), 20u);
+  Check([&] { EXPECT_TRUE(testing::MatchesGolden("lesson01_page.txt", Screen())); });
+  machine_->Press("F1");  // any key starts, a function key too
+  TypeText(drill);
+  Check([&] {
+    EXPECT_TRUE(testing::MatchesGolden("lesson01_result.txt", Screen()));
+    EXPECT_EQ(CountTones(2000), 20);
+    EXPECT_EQ(CountTones(1000), 0);
+  });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(1));
+}
+
+TEST_F(LessonTest, EscOnThePageLeavesWithoutARun) {
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(5));
+  EXPECT_TRUE(RowHas(14, "Lekcja 5"));
+  EXPECT_TRUE(RowHas(15, "Temat: Poznajemy klawisze: »W«, »O«"));
+  EXPECT_TRUE(machine_->TakeSounds().empty());
+}
+
+TEST_F(LessonTest, EscDuringTheRunShowsNoResults) {
+  machine_->Press("Space");
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(3));
+  EXPECT_FALSE(RowHas(17, "Koniec nauki"));
+  EXPECT_TRUE(RowHas(25, "Esc  -  przerwanie lekcji, menu"));
+}
+
+TEST_F(LessonTest, LessonTwentyOneTypesBackspaceAndEnterAsKeys) {
+  const std::string drill = DrillOf(21);
+  ASSERT_NE(drill.find('\b'), std::string::npos);
+  machine_->Press("Space");
+  TypeText(drill);
+  Check([&] {
+    EXPECT_TRUE(testing::MatchesGolden("lesson21_result.txt", Screen()));
+    EXPECT_TRUE(RowHas(19, "ilosc bledow: 0"));
+  });
+  machine_->Press("Enter");  // repeats the lesson: its page again
+  Check([&] { EXPECT_TRUE(RowHas(14, "Lekcja 21")); });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(21));
+}
+
+TEST_F(LessonTest, LessonTwentyThreeCountsTheLeftShiftAsAnError) {
+  const std::string drill = DrillOf(23);
+  const std::size_t capital = drill.find_first_of("QWERTASDFGZXCVB");
+  ASSERT_NE(capital, std::string::npos) << "the seed gives no capital";
+  machine_->Press("Space");
+  TypeText(drill.substr(0, capital));
+  // The capital first with the wrong Shift, then with the right one.
+  const std::string letter(1, static_cast<char>(drill[capital] - 'A' + 'a'));
+  machine_->Press("LShift+" + letter);
+  machine_->Wait(200);
+  TypeText(drill.substr(capital));
+  Check([&] {
+    EXPECT_TRUE(testing::MatchesGolden("lesson23_result.txt", Screen()));
+    EXPECT_TRUE(RowHas(19, "ilosc bledow: 1"));
+    EXPECT_TRUE(RowHas(20, "precyzja: 97 %"));
+    EXPECT_TRUE(RowHas(22, "ocena: dostateczna"));
+  });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(23));
+}
+
+TEST_F(LessonTest, LessonTwentyEightWithThePolishFont) {
+  UsePolishFont();
+  const std::string drill = DrillOf(28);
+  Check([&] { EXPECT_TRUE(testing::MatchesGolden("lesson28_page.txt", Screen())); });
+  machine_->Press("Space");
+  Check([&] { EXPECT_TRUE(testing::MatchesGolden("lesson28_run.txt", Screen())); });
+  TypeText(drill);
+  Check([&] {
+    EXPECT_TRUE(testing::MatchesGolden("lesson28_result.txt", Screen()));
+    EXPECT_TRUE(RowHas(19, "ilość błędów: 0"));
+  });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(28));
+}
+
+TEST_F(LessonTest, LessonThirtyOneTwoLinesWithoutHints) {
+  randomGenerator.seed(kSeed);
+  const std::string text = TwoLineDrill(DrillCharactersFor(31, PolishMode::kPlainLetters));
+  machine_->Press("Space");
+  Check([&] {
+    EXPECT_EQ(RowOf(17), text::MazoviaToUtf8(text.substr(0, 19)) + std::string(61, ' '));
+    EXPECT_EQ(RowOf(20), text::MazoviaToUtf8(text.substr(20, 19)) + std::string(61, ' '));
+    EXPECT_EQ(RowOf(18), "↑" + std::string(79, ' '));
+  });
+  TypeText(text);
+  Check([&] { EXPECT_TRUE(testing::MatchesGolden("lesson31_result.txt", Screen())); });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(31));
+}
+
+TEST_F(LessonTest, LessonThirtyTwoDrawsNewLinesOnEveryRepeat) {
+  randomGenerator.seed(kSeed);
+  const MaterialLines first = PickMaterialLines("TAST.L32");
+  const MaterialLines second = PickMaterialLines("TAST.L32");
+  Check([&] { EXPECT_TRUE(RowHas(15, "Temat: Piszemy krotkie wyrazy")); });
+  machine_->Press("Space");
+  TypeText(first.text);
+  Check([&] {
+    EXPECT_TRUE(testing::MatchesGolden("lesson32_result.txt", Screen()));
+    EXPECT_TRUE(RowHas(18, "ilosc znakow: " + std::to_string(first.characterCount)));
+  });
+  machine_->Press("a");  // again
+  machine_->Press("Space");
+  Check([&] {
+    std::string shown;
+    for (int row : {17, 20, 23}) {
+      const std::string line = RowOf(row);
+      shown += line.substr(0, line.find_last_not_of(' ') + 1) + "\r";
+    }
+    EXPECT_EQ(shown, second.text);
+  });
+  TypeText(second.text);
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(32));
+}
+
+TEST_F(LessonTest, LessonThirtyFiveWithoutTheKeyboardPicture) {
+  // Both paragraphs alike, so that either draw types the same. With plain letters the
+  // paragraph is shown and typed without Polish letters.
+  dir_.Write("TAST.L35", std::string("Żółta łódź\r\npłynie.\r\n*****\r\nŻółta łódź\r\npłynie.\r\n*****\r\n"_mz));
+  const std::string text = "Zolta lodz\rplynie.\r";
+  randomGenerator.seed(kSeed);
+  const MaterialParagraph paragraph = PickMaterialParagraph();
+  ASSERT_EQ(paragraph.characterCount, 19);
+  machine_->Press("Space");
+  Check([&] {
+    EXPECT_TRUE(testing::MatchesGolden("lesson35_run.txt", Screen()));
+  });
+  TypeText(text);
+  Check([&] {
+    EXPECT_TRUE(testing::MatchesGolden("lesson35_result.txt", Screen()));
+    EXPECT_TRUE(RowHas(18, "ilosc znakow: " + std::to_string(paragraph.characterCount)));
+    EXPECT_FALSE(RowHas(2, "┌─────┬")) << "no keyboard picture";
+  });
+  machine_->Press("Space");  // again: still no picture on the lesson page
+  Check([&] { EXPECT_FALSE(RowHas(2, "┌─────┬")); });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(35));
+}
+
+// The main menu's levels reach the lessons; lessons 28-30 are replaced by the notice while
+// Polish letters are shown as plain letters.
+TEST(LessonMenu, PolishLessonsShowTheNoticeWithPlainLetters) {
+  pc::ScriptedMachine machine;
+  const testing::RunResult result = testing::RunScript(machine, [](pc::ScriptedMachine& m) {
+    m.Wait(60000);
+    m.Press("Right");
+    m.Press("Enter");
+    for (int i = 0; i < 6; ++i) m.Press("Down");
+    m.Press("Enter");  // "Poziom II", item 7
+  });
+  EXPECT_FALSE(result.exit_code);
+  EXPECT_TRUE(testing::MatchesGolden("polish_lesson_notice.txt", result.screen));
+  EXPECT_NE(testing::Row(result.screen, 25).find("dowolny klawisz - kontynuacja; menu"), std::string::npos);
+}
+
+TEST(LessonMenu, LevelThreeItemRunsItsLesson) {
+  testing::TempDir dir;
+  dir.Write("TAST.L32", "kot\r\npies\r\ndom\r\n");
+  pc::ScriptedMachine::Options options;
+  options.program_path = dir.File("TASTO.EXE");
+  pc::ScriptedMachine machine(options);
+  const testing::RunResult result = testing::RunScript(machine, [](pc::ScriptedMachine& m) {
+    m.Wait(60000);
+    m.Press("Right");
+    m.Press("Right");
+    m.Press("Enter");
+    m.Press("Down");
+    m.Press("Enter");  // "Poziom III", item 2
+  });
+  EXPECT_FALSE(result.exit_code);
+  EXPECT_NE(testing::Row(result.screen, 14).find("Lekcja 32"), std::string::npos) << result.screen;
+}
+
+}  // namespace
+}  // namespace tasto
