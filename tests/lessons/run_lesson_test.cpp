@@ -242,7 +242,9 @@ TEST_F(LessonTest, LessonThirtyFiveWithoutTheKeyboardPicture) {
 // The main menu's levels reach the lessons; lessons 28-30 are replaced by the notice while
 // Polish letters are shown as plain letters.
 TEST(LessonMenu, PolishLessonsShowTheNoticeWithPlainLetters) {
-  pc::ScriptedMachine machine;
+  testing::TempDir dir;
+  testing::InstallProgramFiles(dir);
+  pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
   const testing::RunResult result = testing::RunScript(machine, [](pc::ScriptedMachine& m) {
     m.Wait(60000);
     m.Press("Right");
@@ -257,10 +259,8 @@ TEST(LessonMenu, PolishLessonsShowTheNoticeWithPlainLetters) {
 
 TEST(LessonMenu, LevelThreeItemRunsItsLesson) {
   testing::TempDir dir;
-  dir.Write("TAST.L32", "kot\r\npies\r\ndom\r\n");
-  pc::ScriptedMachine::Options options;
-  options.program_path = dir.File("TASTO.EXE");
-  pc::ScriptedMachine machine(options);
+  testing::InstallProgramFiles(dir);
+  pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
   const testing::RunResult result = testing::RunScript(machine, [](pc::ScriptedMachine& m) {
     m.Wait(60000);
     m.Press("Right");
