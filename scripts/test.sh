@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, then the test suite again under
-# the address and undefined-behaviour sanitizers.
+# the address and undefined-behaviour sanitizers, then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -13,3 +13,15 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTASTO_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs" -LE window)
+
+# As root, permissions do not bite and the read-only folder cases skip themselves: run them
+# once more as an unprivileged user where the system allows it.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  setpriv --reuid=65534 --regid=65534 --clear-groups \
+    build/tasto_tests --gtest_filter='*ReadOnly*:*FailedSave*' --gtest_brief=1
+fi
+
+# The fuzz targets for a bounded time (TASTO_FUZZ_SECONDS each, 0 to leave them out).
+if [ "${TASTO_FUZZ_SECONDS:-30}" -gt 0 ]; then
+  scripts/fuzz.sh "${TASTO_FUZZ_SECONDS:-30}"
+fi
