@@ -66,4 +66,9 @@ void Machine::Exit(int code) {
   throw ProgramExit{code};
 }
 
+void Machine::RequestClose() {
+  if (close_handler_) close_handler_();
+  else Exit(0);
+}
+
 }  // namespace pc

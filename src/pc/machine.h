@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "pc/font.h"
 #include "pc/keyboard.h"
@@ -86,6 +88,12 @@ class Machine {
   // Ends the program with an exit code; never returns (throws ProgramExit).
   [[noreturn]] void Exit(int code);
 
+  // The user asks the display to close (the window's close button). The back end calls
+  // the handler once, inside a call where interrupts may come in, as if the user had chosen
+  // to end the program there; the handler is expected to end the program (through Exit).
+  // Without a handler, a close request is Exit(0).
+  void SetCloseRequestHandler(std::function<void()> handler) { close_handler_ = std::move(handler); }
+
  protected:
   // Moves the input that has arrived at the back end into interrupt 9, byte by byte, with
   // DeliverScanByte; returns whether any byte came.
@@ -100,12 +108,15 @@ class Machine {
   void SetStartTimeOfDay(std::uint64_t ms) { start_time_of_day_ms_ = ms; }
 
   void DeliverScanByte(std::uint8_t byte) { keyboard_.Interrupt(byte); }
+  // Runs the close request handler (see SetCloseRequestHandler).
+  void RequestClose();
   Font& MutableFont() { return font_; }
 
  private:
   TextScreen screen_;
   Font font_;
   Keyboard keyboard_;
+  std::function<void()> close_handler_;
   unsigned speaker_hz_ = 0;
   std::uint64_t last_deadline_ms_ = 0;
   std::uint64_t start_time_of_day_ms_ = 12ull * 3600 * 1000;

@@ -5,7 +5,7 @@
 namespace pc {
 namespace {
 
-constexpr std::array<KeyName, 87> kKeys = {{
+constexpr std::array<KeyName, 98> kKeys = {{
     // name        make  extended
     {"Esc",        0x01, false}, {"1", 0x02, false}, {"2", 0x03, false}, {"3", 0x04, false},
     {"4",          0x05, false}, {"5", 0x06, false}, {"6", 0x07, false}, {"7", 0x08, false},
@@ -28,6 +28,11 @@ constexpr std::array<KeyName, 87> kKeys = {{
     {"F5",         0x3F, false}, {"F6", 0x40, false}, {"F7", 0x41, false}, {"F8", 0x42, false},
     {"F9",         0x43, false}, {"F10", 0x44, false}, {"F11", 0x57, false}, {"F12", 0x58, false},
     {"KpMinus",    0x4A, false}, {"KpPlus", 0x4E, false},
+    // The keypad's digit keys (Num Lock off: the cursor keys without the E0 prefix).
+    {"Kp7",        0x47, false}, {"Kp8", 0x48, false},  {"Kp9", 0x49, false},
+    {"Kp4",        0x4B, false}, {"Kp5", 0x4C, false},  {"Kp6", 0x4D, false},
+    {"Kp1",        0x4F, false}, {"Kp2", 0x50, false},  {"Kp3", 0x51, false},
+    {"Kp0",        0x52, false}, {"KpPeriod", 0x53, false},
     {"RCtrl",      0x1D, true},  {"RAlt", 0x38, true},  {"KpEnter", 0x1C, true},
     {"KpDivide",   0x35, true},
     {"Home",       0x47, true},  {"Up", 0x48, true},    {"PgUp", 0x49, true},

@@ -99,6 +99,7 @@ void ShutDown() {
 
 int RunProgram(pc::Machine& machine, std::optional<unsigned> seed) {
   SetMachine(&machine);
+  machine.SetCloseRequestHandler(ShutDown);
   ResetProgramState();
   try {
     StartUp(seed);

@@ -1,0 +1,53 @@
+// The PC speaker as a stream of audio samples: a square wave whose changes (tone on at a
+// frequency, tone off) are stamped with the machine's millisecond clock and take effect at
+// the sample where that moment falls, so that a 10 ms beep lasts 10 ms of sound however big
+// the audio device's buffers are.
+//
+// Not thread-safe: a back end that fills the samples on an audio thread calls Change and
+// Fill under its audio lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+
+namespace pc {
+
+class SpeakerWave {
+ public:
+  // sample_rate in Hz; amplitude of the wave's two levels (silence is 0).
+  SpeakerWave(int sample_rate, std::int16_t amplitude);
+
+  // From at_ms on the speaker plays hz (0 = off). Changes must come in time order.
+  void Change(std::uint64_t at_ms, unsigned hz);
+
+  // The next out.size() samples, filled when the clock reads now_ms. The first change after
+  // a quiet spell is heard one buffer (out.size() samples) after now_ms, which leaves room for
+  // the changes that follow it within that buffer's time; every later change keeps its
+  // distance from that first one to the sample. A change whose moment is already past when
+  // its samples are made takes effect at the first sample made after it.
+  void Fill(std::span<std::int16_t> out, std::uint64_t now_ms);
+
+  unsigned PlayingHz() const { return hz_; }
+
+ private:
+  struct Pending {
+    std::uint64_t at_ms;
+    unsigned hz;
+  };
+  std::int64_t SampleOf(std::uint64_t ms) const;
+
+  int sample_rate_;
+  std::int16_t amplitude_;
+  std::deque<Pending> pending_;
+  unsigned hz_ = 0;
+  std::uint64_t phase_ = 0;  // position in the wave's period, in units of 1 / sample_rate cycles
+  std::int64_t samples_made_ = 0;
+  // The sample at which anchor_ms_ is heard; valid while anchored_.
+  bool anchored_ = false;
+  std::int64_t anchor_sample_ = 0;
+  std::uint64_t anchor_ms_ = 0;
+  std::int64_t last_change_sample_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,20 @@
+# The real window under a virtual X server: the program's window against the renderer's
+# picture of the same keys on the scripted machine, and the bytes that physical keys send.
+add_executable(tasto-key-probe ${CMAKE_CURRENT_SOURCE_DIR}/window/key_probe.cpp)
+target_link_libraries(tasto-key-probe PRIVATE tasto_sdl)
+set_target_properties(tasto-key-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+add_executable(tasto-screen-check ${CMAKE_CURRENT_SOURCE_DIR}/window/screen_check.cpp)
+target_link_libraries(tasto-screen-check PRIVATE tastocore)
+set_target_properties(tasto-screen-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+set(TASTO_WINDOW_TEST ${CMAKE_CURRENT_SOURCE_DIR}/window/window_test.sh)
+add_test(NAME window.shows_the_rendered_screen
+  COMMAND ${TASTO_WINDOW_TEST} screen ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data/window/menu.script)
+add_test(NAME window.left_and_right_modifiers
+  COMMAND ${TASTO_WINDOW_TEST} keys ${CMAKE_BINARY_DIR})
+set_tests_properties(window.shows_the_rendered_screen window.left_and_right_modifiers PROPERTIES
+  LABELS window SKIP_RETURN_CODE 77 TIMEOUT 60)
+
+# The unit tests of the window's key translation use SDL's scancodes.
+target_link_libraries(tasto_tests PRIVATE tasto_sdl)
