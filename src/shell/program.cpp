@@ -11,6 +11,7 @@
 #include "input/keyboard_hook.h"
 #include "lessons/run_lesson.h"
 #include "material/startup_checks.h"
+#include "shell/intro.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "shell/screen.h"
@@ -37,6 +38,7 @@ void StartUp(std::optional<unsigned> seed) {
   // 2. Module preparations.
   PrepareFrame();
   menuState = MenuState();
+  UnscrambleCreditsText();
   WriteLine("Tastopisarz 1.0");
   WriteLine("momencik...");
   // 3. The keyboard hook.
@@ -53,6 +55,8 @@ void StartUp(std::optional<unsigned> seed) {
   const pc::TimeOfDay now = TheMachine().GetTime();
   randomGenerator.seed(seed.value_or(static_cast<unsigned>(
       ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths)));
+  // 8. The introduction.
+  PlayIntro();
   // 9. The frame.
   DrawFrame(true);
 }

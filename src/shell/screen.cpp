@@ -4,6 +4,7 @@
 #include <array>
 
 #include "shell/program_state.h"
+#include "shell/scrambled_text.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -40,8 +41,20 @@ constexpr std::array<std::string_view, 5> kBanner = {
     "          █   █   █ ▄▄▄▄▀   █   ▀▄▄▄▀ █     ▄█▄ ▄▄▄▄▀ █   █ █   █ █▄▄▄▄         "_mz,
 };
 
-constexpr std::string_view kBackgroundText = "Tastopisarz: ucz się pisać szybciej"_mz;
-static_assert(kBackgroundText.size() == 35);
+// The 35 characters the background staircase is built from, kept scrambled in the program
+// file and unscrambled when the frame is prepared.
+constexpr std::size_t kBackgroundLength = 35;
+constexpr StoredText<kBackgroundLength> kStoredBackgroundText = []() consteval {
+  constexpr std::string_view plain = "Tastopisarz: ucz się pisać szybciej"_mz;
+  static_assert(plain.size() == kBackgroundLength);
+  StoredText<kBackgroundLength> stored{};
+  for (std::size_t j = 0; j < plain.size(); ++j) {
+    if (!BackgroundStorable(plain[j])) throw "the background text holds a code that cannot be stored";
+    stored[j] = ScrambleBackgroundChar(plain[j]);
+  }
+  return stored;
+}();
+std::string BackgroundTextPlain;
 
 std::string PadTo(std::string text, std::size_t width) {
   text.resize(std::max(text.size(), width), ' ');
@@ -73,10 +86,12 @@ void Delay(unsigned ms) { TheMachine().DelayMs(ms); }
 void Sound(unsigned hz) { TheMachine().Sound(hz); }
 void NoSound() { TheMachine().NoSound(); }
 
-std::string_view BackgroundText() { return kBackgroundText; }
+std::string_view BackgroundText() { return BackgroundTextPlain; }
 
 void PrepareFrame() {
-  std::string line(kBackgroundText);
+  BackgroundTextPlain.clear();
+  for (char stored : kStoredBackgroundText) BackgroundTextPlain += UnscrambleBackgroundChar(stored);
+  std::string line(BackgroundTextPlain);
   for (std::string& background : BackgroundLines) {
     background = PadTo(line, 80);
     line = "      " + line;

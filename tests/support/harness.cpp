@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <unistd.h>
 
@@ -76,6 +77,39 @@ RunResult RunScript(pc::ScriptedMachine& machine,
   }
   result.screen = machine.ScreenText();
   return result;
+}
+
+void PassIntro(pc::ScriptedMachine& machine) {
+  // Longer than the slowest page can take: every character slowed, and the pauses.
+  constexpr std::uint64_t kPageMs = 120000;
+  machine.Press("Space");  // the first screen takes any key
+  for (int page = 1; page <= 6; ++page) {
+    machine.Press("Space");
+    machine.Wait(kPageMs);
+  }
+  // The sheet's last wait, then the screens of explanation (Space passes over the further
+  // pages that Enter would open) and the closing one.
+  for (int wait = 0; wait < 5; ++wait) machine.Press("Space");
+}
+
+void PressWhen(pc::ScriptedMachine& machine, std::function<bool()> ready, std::string chord) {
+  // Gives up (pressing nothing) after ten minutes, so that a condition that never comes
+  // lets the script run out instead of polling for ever.
+  const std::uint64_t give_up_ms = machine.CursorMs() + 600000;
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [&machine, ready = std::move(ready), chord = std::move(chord), poll, give_up_ms] {
+    // An action runs when the clock has reached it, and this one is the script's last
+    // event, so the cursor stands at the present moment.
+    const bool now = ready();
+    if (now || machine.CursorMs() >= give_up_ms) {
+      if (now) machine.Press(chord);
+      *poll = nullptr;  // breaks the cycle of the shared state
+      return;
+    }
+    machine.Wait(1);
+    machine.At(*poll);
+  };
+  machine.At(*poll);
 }
 
 std::string Row(const std::string& screen, int row) {

@@ -52,6 +52,17 @@ struct RunResult {
 RunResult RunScript(pc::ScriptedMachine& machine, const std::function<void(pc::ScriptedMachine&)>& build,
                     std::optional<unsigned> seed = 1);
 
+// Lays on the script what takes a run from its start through the introduction to the main
+// menu: a key for the first screen, then Space at each of the introduction's waits, each
+// one long after the page before it has been typed (the pages are typed at a random pace;
+// a key pressed while a page is typed would only beep). The script's cursor is left where
+// the main menu waits for its first key.
+void PassIntro(pc::ScriptedMachine& machine);
+
+// Presses chord as soon as ready() holds, polling once a millisecond of the machine's clock
+// from the script's cursor on. Lay it last: the keys of the press go where the script ends.
+void PressWhen(pc::ScriptedMachine& machine, std::function<bool()> ready, std::string chord);
+
 // One row of a screen dump (1..25), without its line break.
 std::string Row(const std::string& screen, int row);
 
