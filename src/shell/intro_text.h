@@ -244,7 +244,7 @@ inline constexpr Piece kPieces[] = {
     {31, "Zapisuje je TAST.CFG."_mz},  // 31:211+21
     {31, "Program przygotował i z "_mz},  // 31:232+24
     // Block 32
-    {32, "przyjemnością poleca go Tobie   :"_mz},  // 32:1+33
+    {32, "przyjemnością poleca go Tobie:   "_mz},  // 32:1+33
     {32, "Dziękuję za obejrzenie pokazu do końca!"_mz},  // 32:34+39
     {32, "Teraz pora na pierwszą lekcję. Do "_mz},  // 32:73+34
     {32, "dzieła! Zacznij od początku, nie pomijaj"_mz},  // 32:107+40
@@ -278,7 +278,7 @@ inline constexpr std::string_view kCreditsLines[] = {
     "Łódź, 1995 r."_mz,
 };
 
-consteval std::size_t BlockLength(int block) {
+constexpr std::size_t BlockLength(int block) {
   std::size_t length = 0;
   for (const Piece& piece : kPieces)
     if (piece.block == block) length += piece.text.size();
@@ -287,7 +287,7 @@ consteval std::size_t BlockLength(int block) {
 
 // Whether characters start .. start + length - 1 (counted from 1) of the block begin at the
 // start of one piece and end at the end of one.
-consteval bool IsPieceRun(int block, std::size_t start, std::size_t length) {
+constexpr bool IsPieceRun(int block, std::size_t start, std::size_t length) {
   bool starts = false, ends = false;
   std::size_t position = 1;
   for (const Piece& piece : kPieces) {

@@ -11,6 +11,7 @@ namespace {
 
 // From the start: to the configuration menu, its pull-down open, on item `item`.
 void OpenConfigurationItem(pc::ScriptedMachine& machine, int item) {
+  PassIntro(machine);
   for (int i = 0; i < 4; ++i) machine.Press("Right");
   machine.Press("Down");
   for (int i = 1; i < item; ++i) machine.Press("Down");

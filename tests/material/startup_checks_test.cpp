@@ -193,6 +193,7 @@ TEST(ProgramFileIntact, EveryPartOfTheFileCounts) {
 
 // "Zapisz konfigurację": menu 5, item 4.
 void SaveConfigurationAndQuit(pc::ScriptedMachine& m) {
+  testing::PassIntro(m);
   for (int i = 0; i < 4; ++i) m.Press("Right");
   m.Press("Enter");
   for (int i = 0; i < 3; ++i) m.Press("Down");

@@ -19,7 +19,7 @@ TEST(Program, KoniecClearsTheScreenInTheStartAttributeAndGivesTheKeyboardBack) {
   const pc::InterruptVector bios = machine.Keys().GetVector();
 
   const testing::RunResult result = testing::RunScript(machine, [](pc::ScriptedMachine& m) {
-    m.Wait(60000);
+    testing::PassIntro(m);
     m.Press("Esc");
     m.Press("Enter");
   });
