@@ -246,7 +246,7 @@ TEST(LessonMenu, PolishLessonsShowTheNoticeWithPlainLetters) {
   testing::InstallProgramFiles(dir);
   pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
   const testing::RunResult result = testing::RunScript(machine, [](pc::ScriptedMachine& m) {
-    m.Wait(60000);
+    testing::PassIntro(m);
     m.Press("Right");
     m.Press("Enter");
     for (int i = 0; i < 6; ++i) m.Press("Down");
@@ -262,7 +262,7 @@ TEST(LessonMenu, LevelThreeItemRunsItsLesson) {
   testing::InstallProgramFiles(dir);
   pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
   const testing::RunResult result = testing::RunScript(machine, [](pc::ScriptedMachine& m) {
-    m.Wait(60000);
+    testing::PassIntro(m);
     m.Press("Right");
     m.Press("Right");
     m.Press("Enter");
