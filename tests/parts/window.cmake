@@ -10,7 +10,7 @@ set_target_properties(tasto-screen-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${C
 
 set(TASTO_WINDOW_TEST ${CMAKE_CURRENT_SOURCE_DIR}/window/window_test.sh)
 add_test(NAME window.shows_the_rendered_screen
-  COMMAND ${TASTO_WINDOW_TEST} screen ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data/window/menu.script)
+  COMMAND ${TASTO_WINDOW_TEST} screen ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data/window/intro_sheet.script)
 add_test(NAME window.left_and_right_modifiers
   COMMAND ${TASTO_WINDOW_TEST} keys ${CMAKE_BINARY_DIR})
 set_tests_properties(window.shows_the_rendered_screen window.left_and_right_modifiers PROPERTIES
