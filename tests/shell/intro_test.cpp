@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,33 +107,52 @@ class IntroTest : public testing::ProgramFixture {
 };
 
 // Screens 0 to 5; with enter, the further screens that Enter opens on 3 and 4 as well.
+// With enter, Enter opens them, and Enter is also pressed (and must only beep) at the waits
+// that take Space alone: the sheet's first, screen 2's, 3a's, 4a's and the closing one's.
 void LayWalkThrough(pc::ScriptedMachine& m, bool enter,
                     const std::function<void(const std::string&)>& shot) {
+  const auto space = [&m, enter] {
+    if (enter) m.Press("Enter");
+    m.Press("Space");
+  };
   shot("welcome");
   m.Press("Space");
   shot("sheet");
   for (int page = 1; page <= 6; ++page) {
-    m.Press("Space");
+    if (page == 1) space(); else m.Press("Space");
     m.Wait(120000);
     shot("page" + std::to_string(page));
   }
   m.Press("Space");
   shot("paragraphs");
-  m.Press("Space");
+  space();
   shot("method");
   m.Press(enter ? "Enter" : "Space");
   if (enter) {
     shot("method_more");
-    m.Press("Space");
+    space();
   }
   shot("program");
   m.Press(enter ? "Enter" : "Space");
   if (enter) {
     shot("program_more");
-    m.Press("Space");
+    space();
   }
   shot("closing");
-  m.Press("Space");
+  space();
+}
+
+// The speaker's changes as (hz) in order, and whether each tone lasted 10 ms.
+std::vector<unsigned> Tones(pc::ScriptedMachine& machine, bool& all_ten_ms) {
+  std::vector<unsigned> tones;
+  all_ten_ms = true;
+  const std::vector<pc::SoundChange> changes = machine.TakeSounds();
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    tones.push_back(changes[i].hz);
+    if (changes[i].hz != 0 && (i + 1 == changes.size() || changes[i + 1].time_ms != changes[i].time_ms + 10))
+      all_ten_ms = false;
+  }
+  return tones;
 }
 
 TEST_F(IntroTest, SpaceAtEveryWaitPassesEveryScreenAndReturnsInSilence) {
@@ -148,9 +168,15 @@ TEST_F(IntroTest, SpaceAtEveryWaitPassesEveryScreenAndReturnsInSilence) {
   EXPECT_EQ(machine_.Screen().Attribute(), 0x07);
 }
 
-TEST_F(IntroTest, EnterOnTheThirdAndFourthScreensOpensTheirFurtherScreens) {
+TEST_F(IntroTest, EnterOnTheThirdAndFourthScreensOpensTheirFurtherScreensAndElsewhereBeeps) {
   LayWalkThrough(machine_, true, [this](const std::string& name) { Shot(name); });
   ASSERT_TRUE(Play());
+  // Five stray Enters, five error beeps of 5000 Hz for 10 ms; the screens stayed as they were.
+  bool ten_ms = false;
+  EXPECT_EQ(Tones(machine_, ten_ms), (std::vector<unsigned>{5000, 0, 5000, 0, 5000, 0, 5000, 0, 5000, 0}));
+  EXPECT_TRUE(ten_ms);
+  for (const char* name : {"sheet", "page1", "paragraphs", "closing"})
+    EXPECT_TRUE(testing::MatchesGolden(std::string("intro_") + name + ".txt", shots_[name])) << name;
   for (const char* name : {"method_more", "program_more"}) {
     ASSERT_EQ(shots_.count(name), 1u) << name;
     EXPECT_TRUE(testing::MatchesGolden(std::string("intro_") + name + ".txt", shots_[name]));
@@ -167,6 +193,155 @@ TEST_F(IntroTest, EnterOnTheThirdAndFourthScreensOpensTheirFurtherScreens) {
   const std::string attributes = machine_.Attributes();
   EXPECT_EQ(Row(attributes, 2), cells("07", 18) + cells("70", 49) + cells("07", 13));
   EXPECT_EQ(Row(attributes, 25), cells("07", 1) + cells("70", 78) + cells("07", 1));
+}
+
+// The times (on the machine's clock) at which the cursor moves while a page is typed: one
+// character a move. Samples every millisecond for span_ms from the script's cursor on.
+void LayCursorWatch(pc::ScriptedMachine& m, std::uint64_t span_ms, std::vector<std::uint64_t>& moves) {
+  auto last = std::make_shared<std::pair<int, int>>(0, 0);
+  for (std::uint64_t t = 0; t < span_ms; ++t) {
+    m.At([&m, &moves, last] {
+      const std::pair<int, int> now{m.Screen().Column(), m.Screen().Row()};
+      if (now != *last && last->first != 0) moves.push_back(m.NowMs());
+      *last = now;
+    });
+    m.Wait(1);
+  }
+}
+
+TEST_F(IntroTest, PagesOneAndSixTypeAtTheirBaseDelayOrThreeTimesIt) {
+  struct Case {
+    int page;
+    std::uint64_t base_ms;
+    std::size_t characters;  // typed on the page
+    std::uint64_t span_ms;   // longer than the page can take
+  };
+  for (const Case& c : {Case{1, 80, 57 + 61 + 62 + 32, 60000}, Case{6, 10, 48 + 57 + 57 + 9 + 56 + 36, 9000}}) {
+    SCOPED_TRACE(c.page);
+    pc::ScriptedMachine machine;
+    SetMachine(&machine);
+    randomGenerator.seed(1);
+    std::vector<std::uint64_t> moves;
+    machine.Press("Space");
+    for (int page = 1; page < c.page; ++page) {
+      machine.Press("Space");
+      machine.Wait(120000);
+    }
+    // The Space that starts the page goes down at `start`; the first character comes at once.
+    machine.SetPace(1);
+    const std::uint64_t start = machine.CursorMs();
+    machine.Press("Space");
+    LayCursorWatch(machine, c.span_ms, moves);
+    try {
+      PlayIntro();
+    } catch (const pc::ScriptExhausted&) {
+    }
+    moves.insert(moves.begin(), start);
+    // Every character moves the cursor, and after the last one's pause the cursor goes to
+    // the hint bar: one move more than characters, one pause between each two moves.
+    ASSERT_EQ(moves.size(), c.characters + 1);
+    std::map<std::uint64_t, int> pauses;
+    for (std::size_t i = 1; i < moves.size(); ++i) ++pauses[moves[i] - moves[i - 1]];
+    EXPECT_EQ(pauses.size(), 2u);
+    EXPECT_GT(pauses[c.base_ms], 0);
+    EXPECT_GT(pauses[3 * c.base_ms], 0);
+    // Roughly one in page + 14 is slowed.
+    EXPECT_LT(pauses[3 * c.base_ms] * 5, pauses[c.base_ms]);
+  }
+  SetMachine(&machine_);
+}
+
+TEST_F(IntroTest, AKeyWhileAPageIsTypedBeepsAndLosesNoCharacter) {
+  machine_.Press("Space");
+  machine_.Press("Space");
+  machine_.Wait(3000);  // page 1 is being typed
+  machine_.Press("a");
+  machine_.Press("Down");
+  machine_.Wait(120000);
+  Shot("page1");
+  machine_.Press("Esc");
+  EXPECT_FALSE(Play());
+  bool ten_ms = false;
+  EXPECT_EQ(Tones(machine_, ten_ms), (std::vector<unsigned>{5000, 0, 5000, 0}));
+  EXPECT_TRUE(ten_ms);
+  EXPECT_TRUE(testing::MatchesGolden("intro_page1.txt", shots_["page1"]));
+}
+
+TEST_F(IntroTest, EscOnTheFirstScreenOnlyGoesOn) {
+  machine_.Press("Esc");
+  EXPECT_THROW(Play(), pc::ScriptExhausted);  // waiting on the sheet
+  EXPECT_TRUE(testing::MatchesGolden("intro_sheet.txt", machine_.ScreenText()));
+}
+
+// ---- Esc in the whole program ----------------------------------------------------------------
+
+TEST(IntroEscTest, EscAfterTheFirstScreenEndsTheProgramAtOnce) {
+  struct Case {
+    const char* when;
+    std::function<void(pc::ScriptedMachine&)> lay;
+  };
+  const std::vector<Case> cases = {
+      {"while page 1 is typed",
+       [](pc::ScriptedMachine& m) {
+         m.Press("Space");
+         m.Press("Space");
+         m.Wait(5000);
+         m.Press("Esc");
+       }},
+      {"in the pause after the first word of the count on page 3",
+       [](pc::ScriptedMachine& m) {
+         m.Press("Space");
+         for (int page = 1; page <= 3; ++page) {
+           m.Press("Space");
+           if (page < 3) m.Wait(120000);
+         }
+         // "raz, " stands alone on row 16 for the 1000 ms pause: press Esc 300 ms into it.
+         auto since = std::make_shared<std::uint64_t>(0);
+         testing::PressWhen(m, [&m, since] {
+           const std::string row = Row(m.ScreenText(), 16);
+           if (row.find("raz, ") == std::string::npos || row.find("dwa") != std::string::npos) return false;
+           if (*since == 0) *since = m.NowMs();
+           return m.NowMs() - *since >= 300;
+         }, "Esc");
+       }},
+      {"at the wait of screen 2",
+       [](pc::ScriptedMachine& m) {
+         m.Press("Space");
+         for (int page = 1; page <= 6; ++page) {
+           m.Press("Space");
+           m.Wait(120000);
+         }
+         m.Press("Space");
+         m.Press("Esc");
+       }},
+      {"at the closing screen's wait",
+       [](pc::ScriptedMachine& m) {
+         m.Press("Space");
+         for (int page = 1; page <= 6; ++page) {
+           m.Press("Space");
+           m.Wait(120000);
+         }
+         for (int wait = 0; wait < 4; ++wait) m.Press("Space");  // on to screen 5
+         m.Press("Esc");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    testing::TempDir dir;
+    testing::InstallProgramFiles(dir);
+    pc::ScriptedMachine machine(testing::MachineIn(dir));
+    // The cell under the cursor at start: the start attribute is 1E.
+    machine.Screen().SetAttribute(0x1E);
+    machine.Screen().Put(' ');
+    machine.Screen().GoTo(1, 1);
+    const pc::InterruptVector bios = machine.Keys().GetVector();
+    const testing::RunResult run = testing::RunScript(machine, c.lay);
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(machine.Keys().GetVector(), bios);
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        ASSERT_EQ(machine.Screen().At(column, row), (pc::Cell{' ', 0x1E})) << column << "," << row;
+  }
 }
 
 }  // namespace
