@@ -3,8 +3,9 @@
 #   window_test.sh screen BUILD_DIR SCRIPT  the window program gets the script's keys; its
 #                                            window must show the same picture as the shared
 #                                            renderer's drawing of the scripted machine's
-#                                            screen after the same keys; closing it then
-#                                            ends the program with exit code 0
+#                                            screen after the same keys, again after F11 and
+#                                            a resize; closing it then ends the program with
+#                                            exit code 0
 #   window_test.sh keys BUILD_DIR           left and right Shift, Alt and Ctrl arrive as their
 #                                            own set-1 bytes
 # Keys go out by X keycode (xdotool by key name may press a second key, e.g. Shift_R also
@@ -28,8 +29,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# TASTO_WINDOW_TEST_KEEP=DIR keeps the window dumps and the reference picture of a failure.
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${TASTO_WINDOW_TEST_KEEP:-}" ]; then
+    mkdir -p "$TASTO_WINDOW_TEST_KEEP" && cp "$work"/*.xwd "$work"/*.ppm "$TASTO_WINDOW_TEST_KEEP/" 2>/dev/null
+  fi
   exit 1
 }
 
@@ -116,10 +121,16 @@ program_folder() {
   for file in "$build"/TAST.*; do [ -e "$file" ] && cp "$file" "$1/"; done
 }
 
+# Compares the window dump NAME.xwd with the rendering of the script's screen, played in a
+# fresh program folder of its own (the program writes its files there as it runs).
+check_dump() {
+  program_folder "$work/reference-$1"
+  "$build/tests/tasto-screen-check" "$work/reference-$1" "$2" "$work/$1.xwd" "$work/$1.ppm"
+}
+
 screen_test() {
   local script=$1
   program_folder "$work/window"
-  program_folder "$work/reference"
   SDL_AUDIODRIVER=dummy "$work/window/tastopisarz" >"$work/program.log" 2>&1 &
   app_pid=$!
   local id
@@ -129,14 +140,18 @@ screen_test() {
   sleep 0.5
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
   xwd -id "$id" -silent >"$work/shot.xwd" || fail "no window dump"
-  "$build/tests/tasto-screen-check" "$work/reference" "$script" "$work/shot.xwd" "$work/reference.ppm"
-  local same=$?
-  if [ $same -ne 0 ]; then
-    if [ -n "${TASTO_WINDOW_TEST_KEEP:-}" ]; then
-      mkdir -p "$TASTO_WINDOW_TEST_KEEP" && cp "$work/shot.xwd" "$work/reference.ppm" "$TASTO_WINDOW_TEST_KEEP/"
-    fi
-    fail "the window does not show what the renderer draws"
-  fi
+  check_dump shot "$script" || fail "the window does not show what the renderer draws"
+  # A smaller window: the display at the whole scale that fits (1), centred on black.
+  # F11 on the way belongs to the window (full screen, which needs a window manager to
+  # happen) and must never reach the program, whose screen would then differ.
+  x_key keydown F11
+  x_key keyup F11
+  x_key keydown F11
+  x_key keyup F11
+  xdotool windowsize "$id" 1000 700
+  sleep 0.5
+  xwd -id "$id" -silent >"$work/small.xwd" || fail "no window dump"
+  check_dump small "$script" || fail "at 1000 x 700 the window does not show what the renderer draws"
   # The window manager's close asks SDL to quit, as the termination signal does: the
   # program must shut down as "Koniec" does.
   kill -TERM "$app_pid"
@@ -145,7 +160,7 @@ screen_test() {
   code=$?
   app_pid=""
   [ $code -eq 0 ] || fail "closing the window ended the program with exit code $code"
-  echo "PASS: the window shows the renderer's picture; closing it exits with 0"
+  echo "PASS: the window shows the renderer's picture, at scale 2 and 1; closing it exits with 0"
 }
 
 keys_test() {

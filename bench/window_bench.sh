@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The window program's costs under a virtual X server (Xvfb), printed as figures:
+#   first frame   milliseconds from the exec of build/tastopisarz to the first picture in its
+#                 window (bench/first_frame.cpp polls the window's pixels every 0.5 ms),
+#                 best and worst of 5 starts;                                 target < 150 ms
+#   idle CPU      CPU time (user + system, all threads, from /proc) of 20 s waiting at the
+#                 main menu, as a share of one core;                          target < 1 %
+#   peak memory   the largest resident set the process had (VmHWM);         target < 40 MB
+# The program runs in a fresh copy of the program folder with a standard TAST.CFG (made by
+# the replay tool), so that it goes straight to the menu. Audio goes to SDL's dummy driver
+# unless SDL_AUDIODRIVER says otherwise.
+# Usage: bench/window_bench.sh [BUILD_DIR] (default: build, built first).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+if [ $# -eq 0 ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)" >/dev/null
+fi
+build=$(cd "$build" && pwd)
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+${CXX:-c++} -O2 -std=c++20 -o "$work/first_frame" bench/first_frame.cpp -lX11
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+mkdir "$work/program"
+cp "$build/tastopisarz" "$build"/TAST.L* "$work/program/"
+printf 'wait 500\npress Del\nwait 300\npress Enter\n' >"$work/config.script"
+"$build/tastopisarz-replay" "$work/program" "$work/config.script" >/dev/null
+[ -s "$work/program/TAST.CFG" ] || { echo "no TAST.CFG was made"; exit 1; }
+
+ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The program is the helper's child, not the shell's: wait for it by its /proc entry.
+stop_app() {
+  kill -TERM "$app_pid" 2>/dev/null || true
+  for _ in $(seq 100); do [ -e "/proc/$app_pid" ] || break; sleep 0.05; done
+  app_pid=""
+}
+
+times=()
+for run in 1 2 3 4 5; do
+  { read -r ms; read -r app_pid; } < <("$work/first_frame" "$work/program/tastopisarz")
+  [ "$ms" != timeout ] || { echo "no picture within 10 s"; exit 1; }
+  times+=("$ms")
+  if [ "$run" -lt 5 ]; then stop_app; fi
+done
+
+# The last start stays up: it settles at the menu, then idles for 20 s.
+sleep 2
+hz=$(getconf CLK_TCK)
+before=$(ticks_of "$app_pid")
+sleep 20
+after=$(ticks_of "$app_pid")
+peak_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status")
+stop_app
+
+sorted=$(printf '%s\n' "${times[@]}" | sort -g)
+printf 'first frame:  best %s ms, worst %s ms (5 starts: %s)   target < 150 ms\n' \
+  "$(head -1 <<<"$sorted")" "$(tail -1 <<<"$sorted")" "${times[*]}"
+awk -v t=$((after - before)) -v hz="$hz" 'BEGIN {
+  printf "idle CPU:     %.2f %% of one core (%d ticks of 1/%d s in 20 s)   target < 1 %%\n", 100 * t / hz / 20, t, hz }'
+awk -v kb="$peak_kb" 'BEGIN { printf "peak memory:  %.1f MB resident   target < 40 MB\n", kb / 1024 }'
