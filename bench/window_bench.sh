@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The window program's costs under a virtual X server (Xvfb), printed as figures:
 #   first frame   milliseconds from the exec of build/tastopisarz to the first picture in its
-#                 window (bench/first_frame.cpp polls the window's pixels every 0.5 ms),
+#                 window (bench/window_probe.cpp polls the window's pixels every 0.5 ms),
 #                 best and worst of 5 starts;                                 target < 150 ms
 #   idle CPU      CPU time (user + system, all threads, from /proc) of 20 s waiting at the
 #                 main menu, as a share of one core;                          target < 1 %
 #   peak memory   the largest resident set the process had (VmHWM);         target < 40 MB
 # The program runs in a fresh copy of the program folder with a standard TAST.CFG (made by
-# the replay tool), so that it goes straight to the menu. Audio goes to SDL's dummy driver
+# the replay tool); the introduction that every start plays is driven through with Space
+# (sent every second, about 90 s in all) until the menu bar's colour shows at its right end. Audio goes to SDL's dummy driver
 # unless SDL_AUDIODRIVER says otherwise.
 # Usage: bench/window_bench.sh [BUILD_DIR] (default: build, built first).
 set -euo pipefail
@@ -31,7 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-${CXX:-c++} -O2 -std=c++20 -o "$work/first_frame" bench/first_frame.cpp -lX11
+${CXX:-c++} -O2 -std=c++20 -o "$work/window_probe" bench/window_probe.cpp -lX11
 
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
@@ -55,13 +56,27 @@ stop_app() {
 
 times=()
 for run in 1 2 3 4 5; do
-  { read -r ms; read -r app_pid; } < <("$work/first_frame" "$work/program/tastopisarz")
+  { read -r ms; read -r app_pid; } < <("$work/window_probe" start "$work/program/tastopisarz")
   [ "$ms" != timeout ] || { echo "no picture within 10 s"; exit 1; }
   times+=("$ms")
   if [ "$run" -lt 5 ]; then stop_app; fi
 done
 
-# The last start stays up: it settles at the menu, then idles for 20 s.
+# The last start stays up: through the introduction to the menu, where it idles for 20 s.
+# The menu bar (standard colours) is green up to column 80; the introduction's title row is
+# light grey, its other screens black there.
+id=$(xdotool search --sync --pid "$app_pid" --name '^Tastopisarz$' | head -1)
+xdotool mousemove --window "$id" 20 20
+xdotool windowfocus --sync "$id"
+width=$(xdotool getwindowgeometry "$id" | awk '/Geometry:/ { split($2, size, "x"); print size[1] }')
+sleep 1
+xdotool key Down
+for second in $(seq 240); do
+  [ "$("$work/window_probe" colour "$app_pid" $((width - 2)) 2)" = 00aa00 ] && break
+  [ "$second" -lt 240 ] || { echo "the menu did not come up"; exit 1; }
+  xdotool key space
+  sleep 1
+done
 sleep 2
 hz=$(getconf CLK_TCK)
 before=$(ticks_of "$app_pid")

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -72,23 +73,39 @@ bool ShowsSomething(Display* display, Window window) {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+int Colour(Display* display, pid_t owner, int x, int y) {
+  const Window window = FindWindow(display, owner);
+  if (!window) {
+    std::fprintf(stderr, "window_probe: no window of process %d\n", static_cast<int>(owner));
+    return 1;
+  }
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 1;
+  std::printf("%06lx\n", XGetPixel(image, 0, 0) & 0xFFFFFF);
+  XDestroyImage(image);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: first_frame PROGRAM [ARG...]\n");
+  const bool start_command = argc >= 3 && std::strcmp(argv[1], "start") == 0;
+  const bool colour_command = argc == 5 && std::strcmp(argv[1], "colour") == 0;
+  if (!start_command && !colour_command) {
+    std::fprintf(stderr, "usage: window_probe start PROGRAM [ARG...] | window_probe colour PID X Y\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
-    std::fprintf(stderr, "first_frame: no X display\n");
+    std::fprintf(stderr, "window_probe: no X display\n");
     return 2;
   }
   XSetErrorHandler(&IgnoreErrors);  // the window may go away between two calls
+  if (colour_command) return Colour(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   const double start = NowMs();
   const pid_t child = fork();
   if (child == 0) {
-    execv(argv[1], argv + 1);
+    execv(argv[2], argv + 2);
     _exit(127);
   }
   Window window = 0;
