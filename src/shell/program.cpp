@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "config/sound_settings.h"
 #include "info/polish_lesson_notice.h"
+#include "info/info_pages.h"
 #include "input/keyboard_hook.h"
 #include "lessons/run_lesson.h"
 #include "material/startup_checks.h"
@@ -76,6 +77,9 @@ void Act(const MenuChoice& choice) {
       break;
     case 3:
       if (item >= 1 && item <= 5) RunLesson(30 + item);
+      break;
+    case 4:
+      if (item >= 1 && item <= 3) ShowInfoPage(item);
       break;
     case 5:
       switch (choice.item) {
