@@ -251,6 +251,7 @@ void PrepareBlocks() {
 // clearing (the screen scrolls when they reach the bottom).
 void ScreenWelcome() {
   pc::TextScreen& screen = TheMachine().Screen();
+  screen.SetAttribute(startAttribute);
   NextRow();
   NextRow();
   GoTo(30, screen.Row());

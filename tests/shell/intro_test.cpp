@@ -82,6 +82,7 @@ class IntroTest : public testing::ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
+    startAttribute = 0x07;
     settings.polishMode = PolishMode::kSoftwareFont;
     LoadPolishFont();
     UnscrambleCreditsText();
