@@ -6,6 +6,7 @@
 #include <climits>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "pc/sdl/sdl_keys.h"
 
@@ -44,11 +45,13 @@ SdlMachine::SdlMachine(Options options)
     : program_path_(std::move(options.program_path)),
       start_(std::chrono::steady_clock::now()),
       dots_(kDisplayDots, 0) {
-  // The window surface is written dot by dot and copied to the screen as it is; letting SDL
-  // put a 3D renderer behind it would cost start-up time and tens of megabytes for nothing.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+  // The window surface is written dot by dot and copied to the screen as it is. X11 has a
+  // surface of its own; letting SDL put a 3D renderer behind it would cost start-up time and
+  // tens of megabytes for nothing. Other video drivers may have no surface but the renderer.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int scale = StartScale();
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kDisplayWidth * scale, kDisplayHeight * scale, SDL_WINDOW_RESIZABLE);
