@@ -32,11 +32,23 @@ struct Picture {
   }
 };
 
+// The next header field; comments run from "#" to the end of their line.
+bool Field(std::istream& in, std::string& field) {
+  while (in >> std::ws && in.peek() == '#') {
+    std::string comment;
+    std::getline(in, comment);
+  }
+  return static_cast<bool>(in >> field);
+}
+
 bool ReadPpm(const std::string& path, Picture& picture) {
   std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int max = 0;
-  if (!(in >> magic >> picture.width >> picture.height >> max) || magic != "P6" || max != 255) return false;
+  std::string magic, width, height, max;
+  if (!Field(in, magic) || !Field(in, width) || !Field(in, height) || !Field(in, max) || magic != "P6" ||
+      max != "255")
+    return false;
+  picture.width = std::atoi(width.c_str());
+  picture.height = std::atoi(height.c_str());
   in.get();
   picture.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return picture.rgb.size() >= static_cast<std::size_t>(picture.width) * picture.height * 3;
