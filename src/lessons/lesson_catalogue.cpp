@@ -212,7 +212,7 @@ const std::array<std::array<std::string_view, 3>, kLessonCount> kExplanations = 
     {{
         "Klawisz z apostrofem »'\"« i klawisz »Enter« naciskaj najmniejszym palcem     "
         "prawej ręki. Palec ten obsługuje teraz pięć klawiszy: »;«, »P«, »/?«, »'\"« i    "
-        "»Enter«. Po naciśnięciu klawisza wracaj nim na klawisz »;«."_mz,
+        "»Enter«. Po każdym naciśnięciu wracaj tym palcem na klawisz »;«."_mz,
         ""_mz,
         ""_mz,
     }},

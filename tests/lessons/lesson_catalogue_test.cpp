@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "input/polish_font.h"
 #include "shell/screen.h"
 #include "support/harness.h"
 #include "text/code_page.h"
@@ -92,6 +93,27 @@ TEST_F(ExplanationLayout, EveryExplanationFitsRows16To24) {
     EXPECT_EQ(std::count(all.begin(), all.end(), '\xAF'), std::count(all.begin(), all.end(), '\xAE'))
         << "key names are enclosed between » and «";
   }
+}
+
+// Every lesson page as the Polish font shows it, for reading by eye and for the spelling
+// check of the texts (tests/lessons/check_lesson_spelling.sh).
+TEST_F(ExplanationLayout, AllLessonPages) {
+  settings.polishMode = PolishMode::kSoftwareFont;
+  LoadPolishFont();
+  std::string pages;
+  for (int n = 1; n <= kLessonCount; ++n) {
+    const LessonDefinition& lesson = Lesson(n);
+    ClearScreen();
+    GoTo(37, 14);
+    Write("Lekcja " + std::to_string(n));
+    GoTo((82 - static_cast<int>(lesson.topic.size())) / 2, 15);
+    Write(lesson.topic);
+    GoTo(4, 16);
+    for (std::string_view text : lesson.explanation) Write(text);
+    const std::string screen = machine_.ScreenText();
+    for (int row = 14; row <= 24; ++row) pages += testing::Row(screen, row) + "\n";
+  }
+  EXPECT_TRUE(testing::MatchesGolden("lesson_pages.txt", pages));
 }
 
 }  // namespace
