@@ -1,8 +1,8 @@
 #include "shell/intro.h"
 
 #include <array>
-#include <span>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "shell/intro_text.h"
@@ -55,6 +55,13 @@ constexpr std::string_view kTwoCharacterLiteral = "95"_mz;
 // The credits, stored scrambled until start-up unscrambles them.
 constexpr std::size_t kCreditsLength = 52;
 constexpr StoredText<kCreditsLength> kStoredCredits = []() consteval {
+  // Its lines are shown as pieces of 15, 24 and 13 characters; the first one unconverted,
+  // so it must hold no Polish letter.
+  if (intro_text::kCreditsLines[0].size() != 15 || intro_text::kCreditsLines[1].size() != 24 ||
+      intro_text::kCreditsLines[2].size() != 13)
+    throw "the credits lines are not of 15, 24 and 13 characters";
+  for (char c : intro_text::kCreditsLines[0])
+    if (static_cast<std::uint8_t>(c) >= 128) throw "the author's line must be plain ASCII";
   StoredText<kCreditsLength> stored{};
   std::size_t j = 0;
   for (std::string_view line : intro_text::kCreditsLines)

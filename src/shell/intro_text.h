@@ -278,13 +278,6 @@ inline constexpr std::string_view kCreditsLines[] = {
     "Łódź, 1995 r."_mz,
 };
 
-constexpr std::size_t BlockLength(int block) {
-  std::size_t length = 0;
-  for (const Piece& piece : kPieces)
-    if (piece.block == block) length += piece.text.size();
-  return length;
-}
-
 // Whether characters start .. start + length - 1 (counted from 1) of the block begin at the
 // start of one piece and end at the end of one.
 constexpr bool IsPieceRun(int block, std::size_t start, std::size_t length) {
