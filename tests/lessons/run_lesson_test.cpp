@@ -87,6 +87,15 @@ class LessonTest : public ::testing::Test {
   int checks_placed_ = 0, checks_made_ = 0;
 };
 
+// The key that carries a Polish letter (Mazovia code), as the scripted machine names it.
+std::string PolishLetterKey(std::uint8_t code) {
+  const std::string_view small = "ąćęłńóśźż"_mz, capital = "ĄĆĘŁŃÓŚŹŻ"_mz;
+  const std::string_view keys = "acelnosxz";
+  std::size_t i = small.find(static_cast<char>(code));
+  if (i == std::string_view::npos) i = capital.find(static_cast<char>(code));
+  return std::string(1, keys.at(i));
+}
+
 std::string DrillOf(int lesson) {
   randomGenerator.seed(kSeed);
   return RandomDrill(Lesson(lesson).drillCharacters, static_cast<std::uint8_t>(Lesson(lesson).characterCount));
@@ -215,6 +224,44 @@ TEST_F(LessonTest, LessonThirtyTwoDrawsNewLinesOnEveryRepeat) {
   EXPECT_TRUE(Run(32));
 }
 
+TEST_F(LessonTest, LessonThirtyThreeWithPlainLettersTypesTheTwins) {
+  dir_.Write("TAST.L33", std::string("żółw\r\nłódź\r\nćma\r\n"_mz));
+  randomGenerator.seed(kSeed);
+  const std::string shown = ConvertText(PickMaterialLines("TAST.L33").text);
+  ASSERT_EQ(shown.find_first_of("\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7"), std::string::npos);
+  machine_->Press("Space");
+  TypeText(shown);
+  Check([&] { EXPECT_TRUE(RowHas(19, "ilosc bledow: 0")) << Screen(); });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(33));
+}
+
+TEST_F(LessonTest, LessonThirtyOneWithPolishLettersNeedsTheAlt) {
+  UsePolishFont();
+  randomGenerator.seed(kSeed);
+  const std::string text = TwoLineDrill(DrillCharactersFor(31, PolishMode::kSoftwareFont));
+  const std::size_t polish = text.find_first_of("\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7\x8F\x95\x90\x9C\xA5\xA3\x98\xA0\xA1");
+  ASSERT_NE(polish, std::string::npos) << "the seed draws no Polish letter";
+  machine_->Press("Space");
+  TypeText(text.substr(0, polish));
+  // The Polish letter's key without its Alt: wrong, the arrow moves on; Backspace takes it
+  // back, then the letter is typed as a touch typist types it.
+  machine_->Press(PolishLetterKey(static_cast<std::uint8_t>(text[polish])));
+  machine_->Wait(200);
+  const int column = polish < 20 ? static_cast<int>(polish) + 1 : static_cast<int>(polish) - 19;
+  const int row = polish < 20 ? 18 : 21;
+  Check([&, column, row] {
+    const pc::Cell& mark = machine_->Screen().At(column, row);
+    EXPECT_EQ(mark.ch, 24);
+    EXPECT_EQ(mark.attr, settings[ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere].Attribute());
+  });
+  machine_->Press("Backspace");
+  TypeText(text.substr(polish));
+  Check([&] { EXPECT_TRUE(RowHas(19, "ilość błędów: 0")) << Screen(); });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(31));
+}
+
 TEST_F(LessonTest, LessonThirtyFiveWithoutTheKeyboardPicture) {
   // Both paragraphs alike, so that either draw types the same. With plain letters the
   // paragraph is shown and typed without Polish letters.
@@ -255,6 +302,26 @@ TEST(LessonMenu, PolishLessonsShowTheNoticeWithPlainLetters) {
   EXPECT_FALSE(result.exit_code);
   EXPECT_TRUE(testing::MatchesGolden("polish_lesson_notice.txt", result.screen));
   EXPECT_NE(testing::Row(result.screen, 25).find("dowolny klawisz - kontynuacja; menu"), std::string::npos);
+}
+
+TEST(LessonMenu, AnyKeyEndsTheNoticeAndNoLessonRuns) {
+  for (const char* key : {"Esc", "F5", "a"}) {
+    testing::TempDir dir;
+    testing::InstallProgramFiles(dir);
+    pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
+    const testing::RunResult result = testing::RunScript(machine, [&](pc::ScriptedMachine& m) {
+      testing::PassIntro(m);
+      m.Press("Right");
+      m.Press("Enter");
+      for (int i = 0; i < 8; ++i) m.Press("Down");
+      m.Press("Enter");  // "Poziom II", item 9
+      m.Press(key);
+    });
+    EXPECT_FALSE(result.exit_code) << key;
+    EXPECT_EQ(result.screen.find("Lekcja"), std::string::npos) << key;
+    EXPECT_EQ(result.screen.find("Nie ma sensu"), std::string::npos) << key;
+    EXPECT_NE(testing::Row(result.screen, 1).find("Poziom III"), std::string::npos) << key << "\n" << result.screen;
+  }
 }
 
 TEST(LessonMenu, LevelThreeItemRunsItsLesson) {
