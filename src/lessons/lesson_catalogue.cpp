@@ -265,9 +265,9 @@ const std::array<std::array<std::string_view, 3>, kLessonCount> kExplanations = 
     // 21
     {{
         "To ostatnia lekcja poziomu I. Poznasz w niej klawisz »Backspace«, który na   "
-        "rysunku klawiatury jest oznaczony strzałką w lewo i literami BS. Naciskaj go    "
-        "najmniejszym palcem prawej ręki. Pozostałe palce odnajdują swoje klawisze po    "_mz,
-        "omacku, bez patrzenia na klawiaturę."_mz,
+        "rysunku klawiatury jest oznaczony literami BS, a na wielu klawiaturach także    "
+        "strzałką w lewo. Naciskaj go najmniejszym palcem prawej ręki. Pozostałe palce   "_mz,
+        "odnajdują swoje klawisze po omacku, bez patrzenia na klawiaturę."_mz,
         ""_mz,
     }},
     // 22
