@@ -7,7 +7,7 @@
 #                                            a resize; closing it then ends the program with
 #                                            exit code 0
 #   window_test.sh keys BUILD_DIR           left and right Shift, Alt and Ctrl arrive as their
-#                                            own set-1 bytes
+#                                            own set-1 bytes; a held key repeats its make code
 # Keys go out by X keycode (xdotool by key name may press a second key, e.g. Shift_R also
 # presses the left Shift), so the window sees the same physical keys as the script names.
 # Exit status 77 (skipped) only when no X server can be started.
@@ -172,6 +172,10 @@ keys_test() {
     x_key keydown "$key"
     x_key keyup "$key"
   done
+  # Held past the typematic delay, a key repeats its make code; one break ends it.
+  x_key keydown a
+  sleep 1.2
+  x_key keyup a
   x_key keydown Esc
   x_key keyup Esc
   local code
@@ -181,9 +185,9 @@ keys_test() {
   app_pid=""
   local got want
   got=$(tr '\n' ' ' <"$work/bytes")
-  want="2A AA 36 B6 38 B8 E0 38 E0 B8 1D 9D E0 1D E0 9D 01 81 "
+  want="2A AA 36 B6 38 B8 E0 38 E0 B8 1D 9D E0 1D E0 9D (1E ){3,}9E 01 81 "
   [ $code -eq 0 ] || fail "the probe ended with $code; bytes: $got"
-  [ "$got" = "$want" ] || fail "bytes: $got; expected: $want"
+  [[ "$got" =~ ^$want$ ]] || fail "bytes: $got; expected: $want"
   echo "PASS: $got"
 }
 
