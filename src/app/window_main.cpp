@@ -29,8 +29,13 @@ int main(int argc, char** argv) {
     // included.
     pc::SdlMachine machine({.program_path = ExecutablePath(argv[0])});
     return tasto::RunProgram(machine, std::nullopt);
+  } catch (const pc::ProgramExit& exit) {
+    return exit.code;
   } catch (const std::exception& error) {
     std::cerr << "tastopisarz: " << error.what() << "\n";
+    return 1;
+  } catch (...) {
+    std::cerr << "tastopisarz: unexpected failure\n";
     return 1;
   }
 }
