@@ -6,7 +6,7 @@
 // key event to that frame (median, 90th percentile, worst), and the CPU time the process
 // used while the exercise waited for a key for a few seconds, as a share of one core.
 //
-//   xvfb-run -a build/tasto-bench-lesson-keys [KEYS]
+//   SDL_AUDIODRIVER=dummy xvfb-run -a build/tasto-bench-lesson-keys [KEYS]   (2..250, 200 unless given)
 #include <SDL.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -91,7 +91,8 @@ extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
 }
 
 int main(int argc, char** argv) {
-  const int keys = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
+  // An exercise takes at most 250 characters.
+  const int keys = argc > 1 ? std::clamp(std::atoi(argv[1]), 2, 250) : 200;
   std::string text;
   std::vector<int> order;
   for (int i = 0; i < keys; ++i) {
