@@ -113,3 +113,26 @@ TEST_F(SdlMachineTest, WaitsSleepUntilTheDeadlineAndWakeForAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlMachineSpeaker, PlaysOrStaysSilentWithoutAnAudioDevice) {
+  for (const char* driver : {"dummy", "no-such-driver"}) {
+    SCOPED_TRACE(driver);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    pc::SdlMachine machine({.program_path = "/tmp/tastopisarz"});
+    // A tone before the first picture (the device opens then), tones after it, silence.
+    machine.Sound(440);
+    machine.DelayMs(20);
+    machine.Sound(880);
+    machine.DelayMs(20);
+    machine.NoSound();
+    machine.DelayMs(20);
+    EXPECT_EQ(machine.SpeakerHz(), 0u);
+  }
+  SDL_ResetHints();
+}
+
+}  // namespace
