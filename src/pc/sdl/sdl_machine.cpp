@@ -20,6 +20,7 @@ constexpr std::uint64_t kFrameMs = 1000 / 70;
 constexpr int kAudioRate = 44100;
 constexpr int kAudioBufferSamples = 512;
 constexpr std::int16_t kAudioAmplitude = 6000;
+constexpr std::uint64_t kAudioCloseAfterSilenceMs = 5000;
 
 // How the display's 720 x 400 dots sit in a surface: a whole factor, centred.
 struct Placement {
@@ -70,7 +71,7 @@ SdlMachine::SdlMachine(Options options)
 }
 
 SdlMachine::~SdlMachine() {
-  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  if (audio_ == Audio::kOpen) SDL_CloseAudioDevice(audio_device_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -160,8 +161,9 @@ bool SdlMachine::PumpInput() {
 void SdlMachine::Sleep(std::uint64_t deadline_ms) {
   for (;;) {
     Present(false);
-    const std::uint64_t now = ClockMs();
+      const std::uint64_t now = ClockMs();
     if (now >= deadline_ms) return;
+    CloseAudioWhenSilent(now);
     // Wake for the next blink too, to draw it; NextBlinkChangeMs is always after now.
     const std::uint64_t wake = std::min(deadline_ms, NextBlinkChangeMs(now));
     const int timeout_ms = static_cast<int>(std::min<std::uint64_t>(wake - now, INT_MAX));
@@ -251,12 +253,14 @@ void SdlMachine::Present(bool throttled) {
   }
   // The sound device opens only once the first picture is up, so that it never holds up
   // the window.
-  if (!audio_tried_) OpenAudio();
+  if (audio_ == Audio::kNotYetOpened) OpenAudio();
 }
 
 void SdlMachine::OpenAudio() {
-  audio_tried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound: the program runs silent
+  if (audio_ == Audio::kNotYetOpened && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    audio_ = Audio::kUnavailable;  // no sound: the program runs silent
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = kAudioRate;
   want.format = AUDIO_S16SYS;
@@ -267,12 +271,24 @@ void SdlMachine::OpenAudio() {
   SDL_AudioSpec have{};
   const SDL_AudioDeviceID device =
       SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) return;
+  if (device == 0) {
+    audio_ = Audio::kUnavailable;
+    return;
+  }
   wave_ = std::make_unique<SpeakerWave>(have.freq, kAudioAmplitude);
   // A tone asked for before the device opened plays from now on.
   if (SpeakerHz() != 0) wave_->Change(ClockMs(), SpeakerHz());
   audio_device_ = device;
+  audio_ = Audio::kOpen;
   SDL_PauseAudioDevice(device, 0);
+}
+
+void SdlMachine::CloseAudioWhenSilent(std::uint64_t now_ms) {
+  if (audio_ != Audio::kOpen || SpeakerHz() != 0 || now_ms - last_speaker_change_ms_ < kAudioCloseAfterSilenceMs)
+    return;
+  SDL_CloseAudioDevice(audio_device_);
+  wave_.reset();
+  audio_ = Audio::kClosedWhileSilent;
 }
 
 void SdlMachine::AudioCallback(void* self, std::uint8_t* stream, int length) {
@@ -283,10 +299,11 @@ void SdlMachine::AudioCallback(void* self, std::uint8_t* stream, int length) {
 }
 
 void SdlMachine::OnSpeaker(unsigned hz) {
-  if (!audio_tried_) OpenAudio();
-  if (audio_device_ == 0) return;
+  last_speaker_change_ms_ = ClockMs();
+  if (audio_ == Audio::kNotYetOpened || audio_ == Audio::kClosedWhileSilent) OpenAudio();
+  if (audio_ != Audio::kOpen) return;
   SDL_LockAudioDevice(audio_device_);
-  wave_->Change(ClockMs(), hz);
+  wave_->Change(last_speaker_change_ms_, hz);
   SDL_UnlockAudioDevice(audio_device_);
 }
 

@@ -68,6 +68,7 @@ class SdlMachine : public Machine {
   // Copies the dots of the rectangle (in display dots) to the surface, scaled.
   void Blit(SDL_Surface* surface, int x, int y, int width, int height);
   void OpenAudio();
+  void CloseAudioWhenSilent(std::uint64_t now_ms);
   static void AudioCallback(void* self, std::uint8_t* stream, int length);
 
   std::string program_path_;
@@ -80,8 +81,13 @@ class SdlMachine : public Machine {
   std::bitset<512> keys_down_;  // by SDL scancode: makes sent without their break yet
   bool close_requested_ = false;
   bool close_delivered_ = false;
-  bool audio_tried_ = false;
-  std::uint32_t audio_device_ = 0;  // 0: silent
+  // The audio device opens after the first picture, closes after a spell of silence (its
+  // thread would otherwise wake a hundred times a second for nothing) and opens again for
+  // the next tone; if it cannot open, the machine stays silent.
+  enum class Audio { kNotYetOpened, kOpen, kClosedWhileSilent, kUnavailable };
+  Audio audio_ = Audio::kNotYetOpened;
+  std::uint32_t audio_device_ = 0;  // valid while kOpen
+  std::uint64_t last_speaker_change_ms_ = 0;
   std::unique_ptr<SpeakerWave> wave_;
 };
 
