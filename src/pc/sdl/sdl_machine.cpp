@@ -161,7 +161,7 @@ bool SdlMachine::PumpInput() {
 void SdlMachine::Sleep(std::uint64_t deadline_ms) {
   for (;;) {
     Present(false);
-      const std::uint64_t now = ClockMs();
+    const std::uint64_t now = ClockMs();
     if (now >= deadline_ms) return;
     CloseAudioWhenSilent(now);
     // Wake for the next blink too, to draw it; NextBlinkChangeMs is always after now.
