@@ -15,6 +15,10 @@ add_test(NAME window.left_and_right_modifiers
   COMMAND ${TASTO_WINDOW_TEST} keys ${CMAKE_BINARY_DIR})
 set_tests_properties(window.shows_the_rendered_screen window.left_and_right_modifiers PROPERTIES
   LABELS window SKIP_RETURN_CODE 77 TIMEOUT 60)
+# The menu comes after the introduction, which takes its time on the real clock.
+add_test(NAME window.main_menu_open
+  COMMAND ${TASTO_WINDOW_TEST} menu ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data/window/menu_open.script)
+set_tests_properties(window.main_menu_open PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 240)
 
 # The unit tests of the window's key translation use SDL's scancodes.
 target_link_libraries(tasto_tests PRIVATE tasto_sdl)

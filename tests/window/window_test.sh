@@ -8,6 +8,10 @@
 #                                            exit code 0
 #   window_test.sh keys BUILD_DIR           left and right Shift, Alt and Ctrl arrive as their
 #                                            own set-1 bytes; a held key repeats its make code
+#   window_test.sh menu BUILD_DIR SCRIPT    past the introduction (Space until the menu bar
+#                                            shows), then Down: the window must show the main
+#                                            menu with "Poziom I" open as the renderer draws
+#                                            SCRIPT's screen
 # Keys go out by X keycode (xdotool by key name may press a second key, e.g. Shift_R also
 # presses the left Shift), so the window sees the same physical keys as the script names.
 # Exit status 77 (skipped) only when no X server can be started.
@@ -163,6 +167,42 @@ screen_test() {
   echo "PASS: the window shows the renderer's picture, at scale 2 and 1; closing it exits with 0"
 }
 
+# The rows of the window's text, read off a dump by their glyphs.
+read_rows() {
+  xwd -id "$1" -silent >"$work/rows.xwd" || fail "no window dump"
+  convert "$work/rows.xwd" "$work/rows.ppm" || fail "cannot convert the window dump"
+  shift
+  "$build/tests/tasto-screen-read" "$work/rows.ppm" "$@"
+}
+
+menu_test() {
+  local script=$1
+  program_folder "$work/window"
+  SDL_AUDIODRIVER=dummy "$work/window/tastopisarz" >"$work/program.log" 2>&1 &
+  app_pid=$!
+  local id
+  id=$(find_window Tastopisarz)
+  # A new program folder: Del creates TAST.CFG, Enter takes the software Polish font.
+  sleep 0.5
+  press_chord Del
+  sleep 0.3
+  press_chord Enter
+  sleep 1.5
+  local tries
+  for tries in $(seq 240); do
+    read_rows "$id" 1 | grep -q "Poziom III" && break
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/program.log")"
+    press_chord Space
+    sleep 0.5
+  done
+  read_rows "$id" 1 | grep -q "Poziom III" || fail "the main menu never came up"
+  press_chord Down
+  sleep 0.5
+  xwd -id "$id" -silent >"$work/menu.xwd" || fail "no window dump"
+  check_dump menu "$script" || fail "the window's menu is not what the renderer draws"
+  echo "PASS: the main menu with its first list open, as the renderer draws it"
+}
+
 keys_test() {
   SDL_AUDIODRIVER=dummy "$build/tests/tasto-key-probe" >"$work/bytes" 2>"$work/probe.log" &
   app_pid=$!
@@ -195,5 +235,6 @@ start_x
 case "$mode" in
   screen) screen_test "$3" ;;
   keys) keys_test ;;
+  menu) menu_test "$3" ;;
   *) fail "unknown mode $mode" ;;
 esac
