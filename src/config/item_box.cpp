@@ -30,4 +30,17 @@ void DrawBoxItem(const ItemBox& box, int item, bool highlighted) {
   ParkCursor();
 }
 
+bool MoveInItemBox(const ItemBox& box, int& current, std::uint8_t ch, std::uint8_t code) {
+  constexpr std::uint8_t kUp = 72, kDown = 80;
+  if (ch != 0 || (code != kUp && code != kDown)) return false;
+  const int count = static_cast<int>(box.items.size());
+  DrawBoxItem(box, current, false);
+  if (code == kUp)
+    current = current == 1 ? count : current - 1;
+  else
+    current = current == count ? 1 : current + 1;
+  DrawBoxItem(box, current, true);
+  return true;
+}
+
 }  // namespace tasto

@@ -3,6 +3,7 @@
 // colours.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -19,5 +20,9 @@ struct ItemBox {
 void DrawItemBox(const ItemBox& box);
 // One item (from 1), highlighted or plain; then the cursor to 1, 25.
 void DrawBoxItem(const ItemBox& box, int item, bool highlighted);
+// Takes the key read as ch, code: the Up and Down arrows move the highlight from item current
+// to the one above or below, round from either end to the other, and it returns true; any
+// other key is left to the caller and it returns false.
+bool MoveInItemBox(const ItemBox& box, int& current, std::uint8_t ch, std::uint8_t code);
 
 }  // namespace tasto

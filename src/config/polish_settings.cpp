@@ -31,7 +31,7 @@ constexpr std::string_view kTitle = "KONFIGURACJA  -  Polskie litery"_mz;
 constexpr std::string_view kHint = "  ↑↓ - przesuń     Enter - wybór     Esc - rezygnacja"_mz;
 
 constexpr std::uint8_t kCheckMark = 251;  // √
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kUp = 72, kDown = 80;
+constexpr std::uint8_t kEnter = 13, kEsc = 27;
 
 }  // namespace
 
@@ -59,14 +59,8 @@ void PolishSettingsScreen() {
   for (;;) {
     std::uint8_t ch, code;
     ReadKeyCode(ch, code);
-    if (ch == 0 && (code == kUp || code == kDown)) {
-      DrawBoxItem(box, current, false);
-      if (code == kUp)
-        current = current == 1 ? 3 : current - 1;
-      else
-        current = current == 3 ? 1 : current + 1;
-      DrawBoxItem(box, current, true);
-    } else if (ch == kEnter) {
+    if (MoveInItemBox(box, current, ch, code)) continue;
+    if (ch == kEnter) {
       // Applied even when the mode is the one in force: the font is loaded or the text mode
       // set again.
       settings.polishMode = kChoices[current - 1].mode;

@@ -28,7 +28,7 @@ constexpr std::string_view kHint =
 static_assert(kHint.size() == 78);
 
 constexpr std::uint8_t kCheckMark = 251;  // √
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kSpace = ' ', kUp = 72, kDown = 80;
+constexpr std::uint8_t kEnter = 13, kEsc = 27, kSpace = ' ';
 
 }  // namespace
 
@@ -55,14 +55,8 @@ void SoundSettingsScreen() {
   for (;;) {
     std::uint8_t ch, code;
     ReadKeyCode(ch, code);
-    if (ch == 0 && (code == kUp || code == kDown)) {
-      DrawBoxItem(box, current, false);
-      if (code == kUp)
-        current = current == 1 ? 3 : current - 1;
-      else
-        current = current == 3 ? 1 : current + 1;
-      DrawBoxItem(box, current, true);
-    } else if (ch == kSpace) {
+    if (MoveInItemBox(box, current, ch, code)) continue;
+    if (ch == kSpace) {
       char& mark = items[current - 1][1];
       mark = mark == ' ' ? static_cast<char>(kCheckMark) : ' ';
       DrawBoxItem(box, current, true);
