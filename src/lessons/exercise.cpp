@@ -29,22 +29,6 @@ void WriteAt(int column, int row, std::uint8_t ch) {
   WriteChar(ch);
 }
 
-void DrawArrow(const ExerciseRun& run, ScreenElement colours) {
-  SetColours(colours);
-  WriteAt(run.arrowColumn, run.arrowRow, kArrowGlyph);
-}
-
-void EraseArrow(const ExerciseRun& run) {
-  SetColours(ScreenElement::KolorTla);
-  WriteAt(run.arrowColumn, run.arrowRow, ' ');
-}
-
-void WaitForPress(ExerciseRun& run) {
-  ParkCursor();
-  ModifierFlags& p = run.pressed;
-  WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt);
-}
-
 PressKind Judge(const ExerciseRun& run, ExerciseMode mode) {
   const PositionKey& key = run.keys[static_cast<std::size_t>(run.position)];
   return JudgePress(mode, run.lastKey, run.pressed, key.keyCode, run.required);
@@ -98,8 +82,7 @@ void RunOnKeyboard(ExerciseRun& run, ExerciseMode mode) {
           light_current();
           TakeRequired(run);
         }
-        Delay(1);
-        NoSound();
+        EndClick();
         break;
       case PressKind::kEsc:
         run.aborted = true;
@@ -149,8 +132,7 @@ void RunWithoutHints(ExerciseRun& run) {
         MoveArrowOn(run);
         ++run.position;
         TakeRequired(run);
-        Delay(1);
-        NoSound();
+        EndClick();
         break;
       case PressKind::kEsc:
         run.aborted = true;
@@ -177,8 +159,7 @@ void RunWithoutHints(ExerciseRun& run) {
         // An error taken back no longer counts.
         if (!run.marks[static_cast<std::size_t>(run.position)].correct) --run.errors;
         TakeRequired(run);
-        Delay(1);
-        NoSound();
+        EndClick();
         break;
       case PressKind::kWrong:
         ErrorSound();
@@ -197,6 +178,27 @@ void RunWithoutHints(ExerciseRun& run) {
 }
 
 }  // namespace
+
+void DrawArrow(const ExerciseRun& run, ScreenElement colours) {
+  SetColours(colours);
+  WriteAt(run.arrowColumn, run.arrowRow, kArrowGlyph);
+}
+
+void EraseArrow(const ExerciseRun& run) {
+  SetColours(ScreenElement::KolorTla);
+  WriteAt(run.arrowColumn, run.arrowRow, ' ');
+}
+
+void WaitForPress(ExerciseRun& run) {
+  ParkCursor();
+  ModifierFlags& p = run.pressed;
+  WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt);
+}
+
+void EndClick() {
+  Delay(1);
+  NoSound();
+}
 
 void ClickSound() {
   if (settings.DzwiekNaukaStuk) Sound(2000);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings.h"
 #include "keyboard/char_key_table.h"
 #include "lessons/exercise_mode.h"
 
@@ -67,6 +68,15 @@ void ErrorSound();  // 1000 Hz, DzwiekNaukaBlad
 enum class PressKind { kRight, kEsc, kBackspace, kWrong };
 PressKind JudgePress(ExerciseMode mode, std::uint8_t key, const ModifierFlags& pressed,
                      std::uint8_t expectedKey, const ModifierFlags& required);
+
+// The pieces the runs of every mode share. The arrow marks the position to type at
+// run.arrowColumn, run.arrowRow.
+void DrawArrow(const ExerciseRun& run, ScreenElement colours);
+void EraseArrow(const ExerciseRun& run);
+// Parks the cursor and takes the next press into run.lastKey and run.pressed.
+void WaitForPress(ExerciseRun& run);
+// Ends a right press or a step back: the click sounds for a moment and stops.
+void EndClick();
 
 // The run of a paragraph of TAST.L35 (mode LongText) with the state of run.
 void RunLongText(ExerciseRun& run, std::uint8_t paragraph);

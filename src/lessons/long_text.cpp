@@ -13,7 +13,6 @@ namespace tasto {
 
 namespace {
 
-constexpr std::uint8_t kArrowGlyph = 24;
 constexpr std::uint8_t kEnterKey = 28;
 constexpr int kMaxLines = 10;
 constexpr int kMaxColumns = 80;
@@ -61,16 +60,6 @@ void RunLongText(ExerciseRun& run, std::uint8_t paragraph) {
     run.arrowColumn = place.column;
     run.arrowRow = ArrowRow(place.line);
   };
-  auto draw_arrow = [&](ScreenElement colours) {
-    SetColours(colours);
-    GoTo(run.arrowColumn, run.arrowRow);
-    WriteChar(kArrowGlyph);
-  };
-  auto erase_arrow = [&] {
-    SetColours(ScreenElement::KolorTla);
-    GoTo(run.arrowColumn, run.arrowRow);
-    WriteChar(' ');
-  };
   auto move_on = [&] {
     if (expected == kEnterKey) {
       ++place.line;
@@ -85,19 +74,16 @@ void RunLongText(ExerciseRun& run, std::uint8_t paragraph) {
   sync_arrow();
   take_key();
   do {
-    draw_arrow(ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
-    ParkCursor();
-    ModifierFlags& p = run.pressed;
-    WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt);
+    DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+    WaitForPress(run);
     bool& mark = right[static_cast<std::size_t>(place.line)][static_cast<std::size_t>(place.column)];
     switch (JudgePress(ExerciseMode::LongText, run.lastKey, run.pressed, expected, run.required)) {
       case PressKind::kRight:
         ClickSound();
         mark = true;
-        erase_arrow();
+        EraseArrow(run);
         move_on();
-        Delay(1);
-        NoSound();
+        EndClick();
         break;
       case PressKind::kEsc:
         run.aborted = true;
@@ -108,7 +94,7 @@ void RunLongText(ExerciseRun& run, std::uint8_t paragraph) {
           break;
         }
         ClickSound();
-        erase_arrow();
+        EraseArrow(run);
         if (place.column == 1) {
           // Back onto the previous line's break, one column after its last character.
           --place.line;
@@ -117,16 +103,15 @@ void RunLongText(ExerciseRun& run, std::uint8_t paragraph) {
           --place.column;
         }
         sync_arrow();
-        draw_arrow(ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+        DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
         if (!right[static_cast<std::size_t>(place.line)][static_cast<std::size_t>(place.column)]) --run.errors;
         take_key();
-        Delay(1);
-        NoSound();
+        EndClick();
         break;
       case PressKind::kWrong:
         ErrorSound();
         mark = false;
-        draw_arrow(ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere);
+        DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere);
         move_on();
         Delay(150);
         ++run.errors;
