@@ -7,6 +7,23 @@ namespace tasto {
 
 using namespace text::literals;
 
+std::string BoxItemText(std::string_view text, std::size_t width, bool marked) {
+  std::string item = ConvertText(text);
+  item.resize(width, ' ');
+  if (marked) item[1] = static_cast<char>(kItemCheckMark);
+  return item;
+}
+
+void DrawItemScreen(const ItemBox& box, int titleColumn, std::string_view title, std::string_view hint,
+                    int current) {
+  SetColours(ScreenElement::KolorTekstu);
+  GoTo(titleColumn, 12);
+  Write(ConvertText(title));
+  ShowHint(ConvertText(hint));
+  DrawItemBox(box);
+  DrawBoxItem(box, current, true);
+}
+
 void DrawItemBox(const ItemBox& box) {
   const std::size_t width = box.items.front().size();
   std::string line;

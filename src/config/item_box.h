@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tasto {
 
@@ -16,6 +17,17 @@ struct ItemBox {
   static constexpr int kTopRow = 14;
 };
 
+// Column 2 of an item text (index 1) holds this mark or a blank.
+inline constexpr std::uint8_t kItemCheckMark = 251;  // √
+
+// An item text ready for display: text converted for the Polish-letter mode, padded with
+// blanks to width, with the mark when marked.
+std::string BoxItemText(std::string_view text, std::size_t width, bool marked);
+
+// The screen's title on row 12 from titleColumn in the KolorTekstu colours, its hint, and the
+// box with item current highlighted.
+void DrawItemScreen(const ItemBox& box, int titleColumn, std::string_view title, std::string_view hint,
+                    int current);
 // The box with every item plain.
 void DrawItemBox(const ItemBox& box);
 // One item (from 1), highlighted or plain; then the cursor to 1, 25.

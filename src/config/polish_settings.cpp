@@ -30,7 +30,6 @@ constexpr std::array<Choice, 3> kChoices = {{
 constexpr std::string_view kTitle = "KONFIGURACJA  -  Polskie litery"_mz;
 constexpr std::string_view kHint = "  ↑↓ - przesuń     Enter - wybór     Esc - rezygnacja"_mz;
 
-constexpr std::uint8_t kCheckMark = 251;  // √
 constexpr std::uint8_t kEnter = 13, kEsc = 27;
 
 }  // namespace
@@ -39,22 +38,13 @@ void PolishSettingsScreen() {
   int current = 1;
   std::array<std::string, 3> items;
   for (int i = 0; i < 3; ++i) {
-    items[i] = ConvertText(kChoices[i].text);
-    items[i].resize(kItemWidth, ' ');
     // The mark shows the mode in force at opening and stays there while the highlight moves.
-    if (kChoices[i].mode == settings.polishMode) {
-      items[i][1] = static_cast<char>(kCheckMark);
-      current = i + 1;
-    }
+    const bool in_force = kChoices[i].mode == settings.polishMode;
+    items[i] = BoxItemText(kChoices[i].text, kItemWidth, in_force);
+    if (in_force) current = i + 1;
   }
   const ItemBox box{15, items};
-
-  SetColours(ScreenElement::KolorTekstu);
-  GoTo(25, 12);
-  Write(ConvertText(kTitle));
-  ShowHint(ConvertText(kHint));
-  DrawItemBox(box);
-  DrawBoxItem(box, current, true);
+  DrawItemScreen(box, 25, kTitle, kHint, current);
 
   for (;;) {
     std::uint8_t ch, code;

@@ -27,7 +27,6 @@ constexpr std::string_view kHint =
     "↑↓ - przesuń    Space - włącz/wyłącz    Enter - akceptacja    Esc - rezygnacja"_mz;
 static_assert(kHint.size() == 78);
 
-constexpr std::uint8_t kCheckMark = 251;  // √
 constexpr std::uint8_t kEnter = 13, kEsc = 27, kSpace = ' ';
 
 }  // namespace
@@ -37,20 +36,10 @@ void SoundSettingsScreen() {
   bool* const switches[3] = {&settings.DzwiekBledu, &settings.DzwiekNaukaStuk,
                              &settings.DzwiekNaukaBlad};
   std::array<std::string, 3> items;
-  for (int i = 0; i < 3; ++i) {
-    items[i] = ConvertText(kItems[i]);
-    items[i].resize(kItemWidth, ' ');
-    if (*switches[i]) items[i][1] = static_cast<char>(kCheckMark);
-  }
+  for (int i = 0; i < 3; ++i) items[i] = BoxItemText(kItems[i], kItemWidth, *switches[i]);
   const ItemBox box{10, items};
-
-  SetColours(ScreenElement::KolorTekstu);
-  GoTo(29, 12);
-  Write(ConvertText(kTitle));
-  ShowHint(ConvertText(kHint));
-  DrawItemBox(box);
   int current = 1;
-  DrawBoxItem(box, current, true);
+  DrawItemScreen(box, 29, kTitle, kHint, current);
 
   for (;;) {
     std::uint8_t ch, code;
@@ -58,7 +47,7 @@ void SoundSettingsScreen() {
     if (MoveInItemBox(box, current, ch, code)) continue;
     if (ch == kSpace) {
       char& mark = items[current - 1][1];
-      mark = mark == ' ' ? static_cast<char>(kCheckMark) : ' ';
+      mark = mark == ' ' ? static_cast<char>(kItemCheckMark) : ' ';
       DrawBoxItem(box, current, true);
     } else if (ch == kEnter) {
       for (int i = 0; i < 3; ++i) *switches[i] = items[i][1] != ' ';
