@@ -21,27 +21,13 @@ fi
 build=$(cd "$build" && pwd)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source tests/window/x_session.sh
 
 ${CXX:-c++} -O2 -std=c++20 -o "$work/window_probe" bench/window_probe.cpp -lX11
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+x_start 1
 
-mkdir "$work/program"
-cp "$build/tastopisarz" "$build"/TAST.L* "$work/program/"
+program_folder "$work/program"
 printf 'wait 500\npress Del\nwait 300\npress Enter\n' >"$work/config.script"
 "$build/tastopisarz-replay" "$work/program" "$work/config.script" >/dev/null
 [ -s "$work/program/TAST.CFG" ] || { echo "no TAST.CFG was made"; exit 1; }
@@ -65,16 +51,14 @@ done
 # The last start stays up: through the introduction to the menu, where it idles for 20 s.
 # The menu bar (standard colours) is green up to column 80; the introduction's title row is
 # light grey, its other screens black there.
-id=$(xdotool search --sync --pid "$app_pid" --name '^Tastopisarz$' | head -1)
-xdotool mousemove --window "$id" 20 20
-xdotool windowfocus --sync "$id"
-width=$(xdotool getwindowgeometry "$id" | awk '/Geometry:/ { split($2, size, "x"); print size[1] }')
+find_window Tastopisarz "$app_pid"
+width=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ { split($2, size, "x"); print size[1] }')
 sleep 1
-xdotool key Down
+press_chord Down
 for second in $(seq 240); do
   [ "$("$work/window_probe" colour "$app_pid" $((width - 2)) 2)" = 00aa00 ] && break
   [ "$second" -lt 240 ] || { echo "the menu did not come up"; exit 1; }
-  xdotool key space
+  press_chord Space
   sleep 1
 done
 sleep 2
