@@ -23,11 +23,11 @@ std::uint8_t startAttribute = 0x07;
 
 namespace {
 
+// What start-up itself does not set before it is used; MenuState and ModifierState are
+// reset by their own start-up steps (2b and the hook's installation).
 void ResetProgramState() {
   settings = StandardSettings();
   ResetConfigEntries();
-  modifierState = {};
-  menuState = MenuState();
   ProgramDirectory.clear();
 }
 
