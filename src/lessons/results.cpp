@@ -1,7 +1,6 @@
 #include "lessons/results.h"
 
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "shell/screen.h"
@@ -32,10 +31,12 @@ const std::array<GradeRow, 12> kGradeTable = {{
     {2,    kAny,  11, 255, "mierna"_mz,         "Przede wszystkim staraj się nie popełniać błędów, do prędkości przywiązuj  mniejszą wagę."_mz},
 }};
 
-constexpr double kMinutesPerDay = 24 * 60;
+constexpr std::uint32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
 
-// Nearest whole number, halves up (every value here is at least 0).
-double RoundHalfUp(double value) { return std::floor(value + 0.5); }
+// numerator / denominator to the nearest whole number, halves up (denominator above 0).
+std::uint64_t DivideRoundingHalfUp(std::uint64_t numerator, std::uint64_t denominator) {
+  return (2 * numerator + denominator) / (2 * denominator);
+}
 
 void WriteAt(int column, int row, std::string_view text) {
   GoTo(column, row);
@@ -51,34 +52,36 @@ const GradeRow& GradeFor(std::uint16_t errors, std::uint8_t speed) {
   return kGradeTable.back();  // not reached: the rows cover every pair
 }
 
-double ClockReading(const pc::TimeOfDay& time) {
-  return time.hours * 60.0 + time.minutes + time.seconds / 60.0 + time.hundredths / 6000.0;
+std::uint32_t ClockReading(const pc::TimeOfDay& time) {
+  return static_cast<std::uint32_t>(((time.hours * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths);
 }
 
-double RunMinutes(double start, double end) {
-  return end >= start ? end - start : end + kMinutesPerDay - start;
+std::uint32_t RunHundredths(std::uint32_t start, std::uint32_t end) {
+  return end >= start ? end - start : end + kHundredthsPerDay - start;
 }
 
-std::uint8_t Speed(std::uint16_t characters, double minutes) {
+std::uint8_t Speed(std::uint16_t characters, std::uint32_t hundredths) {
   if (characters == 0) return 0;
-  if (minutes <= 0) return 255;
-  const double wpm = RoundHalfUp(characters / 5.0 / minutes);
+  if (hundredths == 0) return 255;
+  // (characters / 5) / (hundredths / 6000) = characters * 1200 / hundredths
+  const std::uint64_t wpm = DivideRoundingHalfUp(std::uint64_t{characters} * 1200, hundredths);
   return wpm >= 255 ? 255 : static_cast<std::uint8_t>(wpm);
 }
 
 std::int16_t Precision(std::uint16_t errors, std::uint16_t characters) {
   if (errors >= characters) return 0;
-  const int cost = static_cast<int>(RoundHalfUp(100.0 / characters));
+  const int cost = static_cast<int>(DivideRoundingHalfUp(100, characters));
   const int precision = 100 - errors * cost;
   return static_cast<std::int16_t>(precision < 0 ? 0 : precision);
 }
 
-ExerciseResult WorkOutResult(std::uint16_t characters, std::uint16_t errors, double start, double end) {
+ExerciseResult WorkOutResult(std::uint16_t characters, std::uint16_t errors, std::uint32_t start,
+                             std::uint32_t end) {
   ExerciseResult result;
   result.characters = characters;
   result.errors = errors;
-  result.minutes = RunMinutes(start, end);
-  result.speed = Speed(characters, result.minutes);
+  result.hundredths = RunHundredths(start, end);
+  result.speed = Speed(characters, result.hundredths);
   const GradeRow& grade = GradeFor(errors, result.speed);
   result.grade = grade.grade;
   result.comment = grade.comment;

@@ -38,7 +38,7 @@ void ShowLessonPage(int number, const LessonDefinition& lesson) {
   for (std::string_view text : lesson.explanation) Write(ConvertText(text));
 }
 
-double ClockNow() { return ClockReading(TheMachine().GetTime()); }
+std::uint32_t ClockNow() { return ClockReading(TheMachine().GetTime()); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void RunLesson(int number) {
     if (ch == 27) return;
     ShowHint("  Esc  -  przerwanie lekcji, menu");
 
-    const double start = ClockNow();
+    const std::uint32_t start = ClockNow();
     std::uint16_t errors = 0;
     bool aborted = false;
     if (number <= 21) {
@@ -91,7 +91,7 @@ void RunLesson(int number) {
         RunExercise(text, lesson.mode, errors, aborted);
       }
     }
-    const double end = ClockNow();
+    const std::uint32_t end = ClockNow();
     if (aborted) return;
     if (!ShowResultPage(WorkOutResult(count, errors, start, end))) return;
   }
