@@ -31,7 +31,7 @@ void ResetProgramState() {
   ProgramDirectory.clear();
 }
 
-void StartUp(std::optional<unsigned> seed) {
+void StartUp(std::optional<unsigned> seed, const StartOptions& options) {
   pc::TextScreen& screen = TheMachine().Screen();
   // 1. The text screen is taken over as found.
   startAttribute = screen.At(screen.Column(), screen.Row()).attr & 0x7F;
@@ -57,7 +57,7 @@ void StartUp(std::optional<unsigned> seed) {
   randomGenerator.seed(seed.value_or(static_cast<unsigned>(
       ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths)));
   // 8. The introduction.
-  PlayIntro();
+  if (!options.skip_intro) PlayIntro();
   // 9. The frame.
   DrawFrame(true);
 }
@@ -105,12 +105,12 @@ void ShutDown() {
   TheMachine().Exit(0);
 }
 
-int RunProgram(pc::Machine& machine, std::optional<unsigned> seed) {
+int RunProgram(pc::Machine& machine, std::optional<unsigned> seed, const StartOptions& options) {
   SetMachine(&machine);
   machine.SetCloseRequestHandler(ShutDown);
   ResetProgramState();
   try {
-    StartUp(seed);
+    StartUp(seed, options);
     for (;;) {
       const MenuChoice choice = MainMenu(menuState);
       if (choice.menu == 6) break;

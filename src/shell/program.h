@@ -9,10 +9,16 @@
 
 namespace tasto {
 
+// What the host decides about a run before it starts.
+struct StartOptions {
+  bool skip_intro = false;  // start-up goes from the random generator straight to the frame
+};
+
 // Runs the whole program on a machine, from start-up to its end; returns the exit code.
 // Every global of the program is reset first, so runs do not leak into each other. A seed
 // given here replaces the one taken from the time of day (for reproducible runs).
-int RunProgram(pc::Machine& machine, std::optional<unsigned> seed = std::nullopt);
+int RunProgram(pc::Machine& machine, std::optional<unsigned> seed = std::nullopt,
+               const StartOptions& options = {});
 
 // Gives back the keyboard vector, sets text mode 3, restores the start attribute, clears
 // the screen and ends the program with exit code 0.

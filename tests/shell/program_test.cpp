@@ -35,5 +35,24 @@ TEST(Program, KoniecClearsTheScreenInTheStartAttributeAndGivesTheKeyboardBack) {
   EXPECT_EQ(machine.Screen().Row(), 1);
 }
 
+TEST(Program, SkippingTheIntroductionStartsAtTheMainMenuAsPassingItDoes) {
+  const auto screen_at_menu = [](bool skip) {
+    testing::TempDir dir;
+    testing::InstallProgramFiles(dir);
+    pc::ScriptedMachine machine(testing::MachineIn(dir));
+    if (!skip) testing::PassIntro(machine);
+    machine.Press("Down");  // the menu answers: its first list opens
+    try {
+      RunProgram(machine, 1, {.skip_intro = skip});
+      ADD_FAILURE() << "the program ended";
+    } catch (const pc::ScriptExhausted&) {
+    }
+    return machine.ScreenText();
+  };
+  const std::string skipped = screen_at_menu(true);
+  EXPECT_EQ(skipped, screen_at_menu(false));
+  EXPECT_NE(skipped.find("┌"), std::string::npos) << skipped;
+}
+
 }  // namespace
 }  // namespace tasto
