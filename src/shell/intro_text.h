@@ -29,7 +29,7 @@ struct Piece {
 
 inline constexpr Piece kPieces[] = {
     // Block 1
-    {1, "■"_mz},  // 1:1+1
+    {1, "♦"_mz},  // 1:1+1: the ornament; none of the codes at which a Polish Hercules card has its letters
     {1, "Witaj w Tastopisarzu! "_mz},  // 1:2+22
     {1,  // 1:24+232
      "Tastopisarz to program do nauki szybkiego, bezwzrokowego pisania na klawia-"

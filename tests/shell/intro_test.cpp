@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,37 @@ TEST_F(IntroTest, AKeyWhileAPageIsTypedBeepsAndLosesNoCharacter) {
   EXPECT_EQ(Tones(machine_, ten_ms), (std::vector<unsigned>{5000, 0, 5000, 0}));
   EXPECT_TRUE(ten_ms);
   EXPECT_TRUE(testing::MatchesGolden("intro_page1.txt", shots_["page1"]));
+}
+
+// A Polish Hercules card shows its 18 letters at codes of its own (254 is its "Ż"): the
+// ornament of the first screen must be none of them, in every mode.
+TEST_F(IntroTest, TheDecorationIsNoLetterOfAPolishHerculesCard) {
+  std::set<std::uint8_t> letters;
+  settings.polishMode = PolishMode::kHerculesHardware;
+  for (char letter : "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_mz) letters.insert(ConvertChar(static_cast<std::uint8_t>(letter)));
+  ASSERT_EQ(letters.size(), 18u);
+  for (PolishMode mode : {PolishMode::kPlainLetters, PolishMode::kSoftwareFont, PolishMode::kHerculesHardware}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    pc::ScriptedMachine machine;
+    SetMachine(&machine);
+    settings.polishMode = mode;
+    // Screen 0 shows the ornament twice after the greeting, once after the first paragraph
+    // and six times after the second.
+    const auto ornament = ConvertChar(static_cast<std::uint8_t>(intro_text::kPieces[0].text[0]));
+    EXPECT_EQ(letters.count(ornament), 0u) << int{ornament};
+    int shown = -1;
+    machine.At([&machine, &shown, ornament] {
+      shown = 0;
+      for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) shown += machine.Screen().At(column, row).ch == ornament;
+    });
+    machine.Press("Space");
+    WriteLine("Tastopisarz 1.0");
+    WriteLine("momencik...");
+    EXPECT_THROW(PlayIntro(), pc::ScriptExhausted);
+    EXPECT_EQ(shown, 9);
+  }
+  SetMachine(&machine_);
 }
 
 TEST_F(IntroTest, EscOnTheFirstScreenOnlyGoesOn) {
