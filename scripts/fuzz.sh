@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-${TASTO_FUZZ_SECONDS:-30}}"
-CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASTO_FUZZ=ON \
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASTO_FUZZ=ON -DTASTO_WINDOW=OFF \
   -DTASTO_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target tasto-fuzz-config_reader tasto-fuzz-lesson_files
 out=build-fuzz/fuzz

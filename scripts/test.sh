@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, then the test suite again under
-# the address and undefined-behaviour sanitizers, then the fuzz targets for a bounded time.
+# the address and undefined-behaviour sanitizers (without the window back end), then the fuzz
+# targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -10,7 +11,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTASTO_SANITIZE=ON >/dev/null
+# The sanitizer build is also the build without the window: no SDL is looked for, compiled
+# or linked, which proves that the core, the tools and the unit tests stand without it.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTASTO_SANITIZE=ON -DTASTO_WINDOW=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON --no-warn-unused-cli >/dev/null
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs" -LE window)
 

@@ -1,3 +1,13 @@
+# The window back end's tests, built only with it (TASTO_WINDOW): its unit tests (tests/pc/sdl/,
+# SDL's off-screen drivers) and the real window under a virtual X server.
+if(NOT TARGET tasto_sdl)
+  return()
+endif()
+file(GLOB TASTO_SDL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pc/sdl/*_test.cpp)
+add_executable(tasto_sdl_tests ${TASTO_SDL_TEST_SOURCES})
+target_link_libraries(tasto_sdl_tests PRIVATE tasto_sdl GTest::gtest GTest::gtest_main)
+gtest_discover_tests(tasto_sdl_tests DISCOVERY_TIMEOUT 60)
+
 # The real window under a virtual X server: the program's window against the renderer's
 # picture of the same keys on the scripted machine, and the bytes that physical keys send.
 add_executable(tasto-key-probe ${CMAKE_CURRENT_SOURCE_DIR}/window/key_probe.cpp)
@@ -19,6 +29,3 @@ set_tests_properties(window.shows_the_rendered_screen window.left_and_right_modi
 add_test(NAME window.main_menu_open
   COMMAND ${TASTO_WINDOW_TEST} menu ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data/window/menu_open.script)
 set_tests_properties(window.main_menu_open PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 240)
-
-# The unit tests of the window's key translation use SDL's scancodes.
-target_link_libraries(tasto_tests PRIVATE tasto_sdl)

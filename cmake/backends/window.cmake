@@ -1,0 +1,15 @@
+# The window back end (src/pc/sdl/ on SDL2) and the window program, build/tastopisarz.
+# With TASTO_WINDOW=OFF nothing of SDL is looked for, compiled or linked.
+option(TASTO_WINDOW "Build the window program on SDL2 (needs libsdl2-dev)" ON)
+if(TASTO_WINDOW)
+  find_package(SDL2 QUIET)
+  if(NOT SDL2_FOUND)
+    message(FATAL_ERROR "SDL2 was not found: install libsdl2-dev (scripts/deps.sh does), "
+                        "or configure with -DTASTO_WINDOW=OFF to build without the window")
+  endif()
+  file(GLOB_RECURSE TASTO_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/pc/sdl/*.cpp)
+  add_library(tasto_sdl STATIC ${TASTO_SDL_SOURCES})
+  target_link_libraries(tasto_sdl PUBLIC tastocore SDL2::SDL2)
+  add_executable(tastopisarz src/app/window_main.cpp)
+  target_link_libraries(tastopisarz PRIVATE tasto_sdl)
+endif()
