@@ -53,7 +53,7 @@ std::atomic<int> awaited_key{-1};  // index into kHomeKeys of the key that must 
 Clock::time_point lit_frame_at;
 bool lit_frame_seen = false;
 
-// Called on the program's thread after each full frame went to the window.
+// Called on the program's thread after each update went to the window.
 void OnPresent() {
   const int key = awaited_key.load();
   if (key < 0) return;
@@ -81,11 +81,19 @@ void PushKey(SDL_Scancode scancode, bool down) {
 
 }  // namespace
 
-// The window's full-frame update, observed on its way to SDL.
+// The window's updates (the whole frame, or the rectangles that changed), observed on their
+// way to SDL.
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
   using Update = int (*)(SDL_Window*);
   static const Update real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
   const int result = real(window);
+  OnPresent();
+  return result;
+}
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  using Update = int (*)(SDL_Window*, const SDL_Rect*, int);
+  static const Update real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
+  const int result = real(window, rects, count);
   OnPresent();
   return result;
 }

@@ -1,5 +1,6 @@
 #include "pc/render.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace pc {
@@ -81,6 +82,89 @@ std::vector<std::uint8_t> RenderRgb(const TextScreen& screen, const Font& font, 
     rgb.insert(rgb.end(), {c.r, c.g, c.b});
   }
   return rgb;
+}
+
+bool ShownScreen::MayHaveChanged(const TextScreen& screen, const Font& font, BlinkPhase phase) const {
+  return !valid_ || screen.Generation() != screen_generation_ || font.Generation() != font_generation_ ||
+         screen.Column() != column_ || screen.Row() != row_ || phase.cursor_on != phase_.cursor_on ||
+         (any_blinks_ && phase.characters_on != phase_.characters_on);
+}
+
+std::span<const CellRect> ShownScreen::Update(const TextScreen& screen, const Font& font, BlinkPhase phase,
+                                              std::span<std::uint8_t> dots) {
+  rects_.clear();
+  if (!MayHaveChanged(screen, font, phase)) return rects_;
+  const bool all = !valid_ || font.Generation() != font_generation_;
+  std::array<bool, kCells> changed{};
+  bool any_changed = false, any_blinks = false;
+  for (int row = 1, i = 0; row <= TextScreen::kRows; ++row)
+    for (int column = 1; column <= TextScreen::kColumns; ++column, ++i) {
+      const Cell& cell = screen.At(column, row);
+      const Look look{cell.ch, cell.attr,
+                      phase.cursor_on && column == screen.Column() && row == screen.Row(),
+                      (cell.attr & 0x80) && !phase.characters_on};
+      any_blinks = any_blinks || (cell.attr & 0x80);
+      if (!all && look == looks_[i]) continue;
+      looks_[i] = look;
+      changed[i] = any_changed = true;
+      RenderCell(screen, font, phase, column, row, dots);
+    }
+  valid_ = true;
+  screen_generation_ = screen.Generation();
+  font_generation_ = font.Generation();
+  column_ = screen.Column();
+  row_ = screen.Row();
+  phase_ = phase;
+  any_blinks_ = any_blinks;
+  if (any_changed) CoverChanges(changed);
+  return rects_;
+}
+
+void ShownScreen::CoverChanges(const std::array<bool, kCells>& changed) {
+  constexpr int kColumns = TextScreen::kColumns, kRows = TextScreen::kRows;
+  // Runs of changed cells a row, joined across gaps this short (one rectangle costs more
+  // than a few cells sent again), then rows with the same run stacked into one rectangle.
+  constexpr int kJoinGap = 3;
+  const auto cover = [&](bool one_run_a_row) {
+    rects_.clear();
+    for (int row = 1; row <= kRows; ++row) {
+      const bool* cells = changed.data() + (row - 1) * kColumns;
+      const std::size_t row_first = rects_.size();
+      for (int column = 0; column < kColumns;) {
+        if (!cells[column]) {
+          ++column;
+          continue;
+        }
+        int last = column;
+        for (int next = column + 1; next < kColumns && (one_run_a_row || next - last <= kJoinGap + 1); ++next)
+          if (cells[next]) last = next;
+        const CellRect run{column + 1, row, last - column + 1, 1};
+        bool stacked = false;
+        for (std::size_t k = 0; k < row_first && !stacked; ++k) {
+          CellRect& above = rects_[k];
+          if (above.column == run.column && above.columns == run.columns && above.row + above.rows == row) {
+            ++above.rows;
+            stacked = true;
+          }
+        }
+        if (!stacked) rects_.push_back(run);
+        column = last + 1;
+      }
+    }
+  };
+  cover(false);
+  if (rects_.size() > static_cast<std::size_t>(kMaxRects)) cover(true);
+  if (rects_.size() > static_cast<std::size_t>(kMaxRects)) {
+    CellRect box = rects_.front();
+    int right = box.column + box.columns, bottom = box.row + box.rows;
+    for (const CellRect& r : rects_) {
+      box.column = std::min(box.column, r.column);
+      box.row = std::min(box.row, r.row);
+      right = std::max(right, r.column + r.columns);
+      bottom = std::max(bottom, r.row + r.rows);
+    }
+    rects_.assign(1, {box.column, box.row, right - box.column, bottom - box.row});
+  }
 }
 
 }  // namespace pc

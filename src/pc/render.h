@@ -62,4 +62,49 @@ void RenderScreen(const TextScreen& screen, const Font& font, BlinkPhase phase,
 // The whole screen as 8-bit RGB triples, row by row (kDisplayDots * 3 bytes).
 std::vector<std::uint8_t> RenderRgb(const TextScreen& screen, const Font& font, BlinkPhase phase);
 
+// A rectangle of cells; column and row of its top left cell counted from 1.
+struct CellRect {
+  int column, row, columns, rows;
+  bool operator==(const CellRect&) const = default;
+};
+
+// The cells a display shows, so that a back end draws and sends only what changed. A cell
+// looks different when its character, its attribute, the font, the cursor's underline in it
+// or, for a blinking cell, the character blink phase changed.
+class ShownScreen {
+ public:
+  // At most this many rectangles cover the changed cells; beyond that they are merged.
+  static constexpr int kMaxRects = 12;
+
+  // Forgets what is shown: the next Update draws every cell.
+  void Invalidate() { valid_ = false; }
+  // Could Update find a change? A quick test of the screen's generation, the cursor, the
+  // font and the blink phase, without looking at the cells.
+  bool MayHaveChanged(const TextScreen& screen, const Font& font, BlinkPhase phase) const;
+  // Draws into dots (kDisplayDots, as RenderScreen) every cell that looks different from
+  // what the last Update drew there, and returns the rectangles that cover exactly those
+  // cells and perhaps a few unchanged ones between them; none when nothing changed. The
+  // dots are then those RenderScreen would draw, as long as nobody else wrote into them.
+  std::span<const CellRect> Update(const TextScreen& screen, const Font& font, BlinkPhase phase,
+                                   std::span<std::uint8_t> dots);
+
+ private:
+  static constexpr int kCells = TextScreen::kColumns * TextScreen::kRows;
+  // What decides the dots of a cell besides the font.
+  struct Look {
+    std::uint8_t ch = 0, attr = 0;
+    bool underline = false, hidden = false;
+    bool operator==(const Look&) const = default;
+  };
+  void CoverChanges(const std::array<bool, kCells>& changed);
+
+  bool valid_ = false;
+  std::uint64_t screen_generation_ = 0, font_generation_ = 0;
+  int column_ = 0, row_ = 0;
+  BlinkPhase phase_;
+  bool any_blinks_ = false;
+  std::array<Look, kCells> looks_{};
+  std::vector<CellRect> rects_;
+};
+
 }  // namespace pc

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 namespace {
@@ -134,6 +136,92 @@ TEST(Render, RgbUsesTheStandardTextPalette) {
   EXPECT_EQ((std::array<int, 3>{rgb[last_of_row_24 * 3], rgb[last_of_row_24 * 3 + 1], rgb[last_of_row_24 * 3 + 2]}),
             (std::array<int, 3>{0xFF, 0x55, 0xFF}));
   EXPECT_FALSE(pc::AnyCellBlinks(frame.screen));
+}
+
+}  // namespace
+
+namespace {
+
+// Every cell whose dots differ between two pictures lies in one of the rectangles.
+::testing::AssertionResult CoveredBy(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                                     std::span<const pc::CellRect> rects) {
+  for (int row = 1; row <= pc::TextScreen::kRows; ++row)
+    for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
+      bool differs = false;
+      for (int y = 0; y < pc::kCellHeight && !differs; ++y)
+        for (int x = 0; x < pc::kCellWidth && !differs; ++x) {
+          const std::size_t at = ((row - 1) * pc::kCellHeight + y) * pc::kDisplayWidth + (column - 1) * pc::kCellWidth + x;
+          differs = before[at] != after[at];
+        }
+      if (!differs) continue;
+      const bool covered = std::any_of(rects.begin(), rects.end(), [&](const pc::CellRect& r) {
+        return column >= r.column && column < r.column + r.columns && row >= r.row && row < r.row + r.rows;
+      });
+      if (!covered) return ::testing::AssertionFailure() << "cell " << column << "," << row << " changed unreported";
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// The shown screen against a full rendering, through a run of changes of every kind: after
+// each update its dots are the full picture's, and its rectangles cover every changed cell.
+TEST(ShownScreen, DrawsOnlyWhatChangedAndEndsWithTheFullPicture) {
+  Frame frame;
+  frame.SolidGlyph(0x01);
+  pc::ShownScreen shown;
+  std::vector<std::uint8_t> previous(pc::kDisplayDots, 0xFF);
+  std::uint32_t random = 12345;
+  const auto next = [&](std::uint32_t n) {
+    random = random * 1103515245 + 12345;
+    return (random >> 16) % n;
+  };
+  pc::BlinkPhase phase;
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    switch (next(8)) {
+      case 0: case 1: case 2:  // a character, sometimes a blinking one
+        frame.Put(1 + next(80), 1 + next(25), static_cast<std::uint8_t>('A' + next(26)),
+                  static_cast<std::uint8_t>(next(4) == 0 ? 0x9E : 0x1F));
+        break;
+      case 3: frame.screen.GoTo(1 + next(80), 1 + next(25)); break;
+      case 4: phase.cursor_on = !phase.cursor_on; break;
+      case 5: phase.characters_on = !phase.characters_on; break;
+      case 6: if (next(8) == 0) frame.SolidGlyph(static_cast<std::uint8_t>('A' + next(26))); break;
+      case 7: if (next(10) == 0) { frame.screen.GoTo(1, 25); frame.screen.Put(10); } break;  // scrolls
+    }
+    const std::span<const pc::CellRect> rects = shown.Update(frame.screen, frame.font, phase, frame.dots);
+    EXPECT_LE(rects.size(), static_cast<std::size_t>(pc::ShownScreen::kMaxRects));
+    std::vector<std::uint8_t> full(pc::kDisplayDots);
+    pc::RenderScreen(frame.screen, frame.font, phase, full);
+    ASSERT_EQ(frame.dots, full);
+    ASSERT_TRUE(CoveredBy(previous, full, rects));
+    EXPECT_FALSE(shown.MayHaveChanged(frame.screen, frame.font, phase));
+    previous = full;
+  }
+}
+
+TEST(ShownScreen, ATypedCharacterIsOneSmallRectangle) {
+  Frame frame;
+  pc::ShownScreen shown;
+  EXPECT_EQ(shown.Update(frame.screen, frame.font, {}, frame.dots).size(), 1u) << "the first picture: all";
+  EXPECT_TRUE(shown.Update(frame.screen, frame.font, {}, frame.dots).empty()) << "nothing changed";
+  // Typed at 10,5 with the cursor there: the character and the cursor's next cell.
+  frame.screen.GoTo(10, 5);
+  shown.Update(frame.screen, frame.font, {}, frame.dots);
+  frame.screen.Put('x');
+  const std::span<const pc::CellRect> typed = shown.Update(frame.screen, frame.font, {}, frame.dots);
+  EXPECT_EQ(std::vector<pc::CellRect>(typed.begin(), typed.end()), (std::vector<pc::CellRect>{{10, 5, 2, 1}}));
+  // A blink of the cursor: its cell alone; the characters' blink without blinking cells: nothing.
+  const std::span<const pc::CellRect> blink = shown.Update(frame.screen, frame.font, {false, true}, frame.dots);
+  EXPECT_EQ(std::vector<pc::CellRect>(blink.begin(), blink.end()), (std::vector<pc::CellRect>{{11, 5, 1, 1}}));
+  EXPECT_FALSE(shown.MayHaveChanged(frame.screen, frame.font, {false, false}));
+  // Two far cells stay two rectangles; after Invalidate everything is drawn again.
+  frame.Put(1, 1, 'a', 0x07);
+  frame.Put(70, 20, 'b', 0x07);
+  frame.screen.GoTo(11, 5);
+  EXPECT_EQ(shown.Update(frame.screen, frame.font, {false, true}, frame.dots).size(), 2u);
+  shown.Invalidate();
+  const std::span<const pc::CellRect> all = shown.Update(frame.screen, frame.font, {false, true}, frame.dots);
+  EXPECT_EQ(std::vector<pc::CellRect>(all.begin(), all.end()), (std::vector<pc::CellRect>{{1, 1, 80, 25}}));
 }
 
 }  // namespace

@@ -212,45 +212,33 @@ void SdlMachine::Present(bool throttled) {
   const Font& font = CharacterGenerator();
   const std::uint64_t now = ClockMs();
   const BlinkPhase phase = BlinkPhaseAt(now);
-  const bool content_changed = !shown_.valid || screen.Generation() != shown_.screen_generation ||
-                               font.Generation() != shown_.font_generation;
-  const bool cursor_moved = screen.Column() != shown_.column || screen.Row() != shown_.row;
-  const bool cursor_blinked = phase.cursor_on != shown_.phase.cursor_on;
-  const bool characters_blinked =
-      shown_.blinking_cells && phase.characters_on != shown_.phase.characters_on;
-  if (!content_changed && !cursor_moved && !cursor_blinked && !characters_blinked && !surface_stale_)
-    return;
-  if (throttled && shown_.valid && now - last_present_ms_ < kFrameMs) return;
+  if (!surface_stale_ && !shown_.MayHaveChanged(screen, font, phase)) return;
+  if (throttled && presented_once_ && now - last_present_ms_ < kFrameMs) return;
 
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  const Shown before = shown_;
-  shown_ = {true, screen.Generation(), font.Generation(), screen.Column(), screen.Row(), phase,
-            content_changed ? AnyCellBlinks(screen) : shown_.blinking_cells};
-  last_present_ms_ = now;
-
-  if (content_changed || characters_blinked || surface_stale_) {
-    RenderScreen(screen, font, phase, dots_);
-    if (surface_stale_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    Blit(surface, 0, 0, kDisplayWidth, kDisplayHeight);
-    SDL_UpdateWindowSurface(window_);
-    surface_stale_ = false;
-  } else {
-    // Only the cursor changed: its old cell and its new one.
-    const Placement at = PlacementIn(surface);
-    SDL_Rect rects[2];
-    int count = 0;
-    for (const auto& [column, row] : {std::pair{before.column, before.row},
-                                     std::pair{screen.Column(), screen.Row()}}) {
-      if (count == 1 && column == before.column && row == before.row) break;
-      RenderCell(screen, font, phase, column, row, dots_);
-      const int x = (column - 1) * kCellWidth, y = (row - 1) * kCellHeight;
-      Blit(surface, x, y, kCellWidth, kCellHeight);
-      rects[count++] = {at.x0 + x * at.scale, at.y0 + y * at.scale, kCellWidth * at.scale,
-                        kCellHeight * at.scale};
-    }
-    SDL_UpdateWindowSurfaceRects(window_, rects, count);
+  if (surface_stale_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    shown_.Invalidate();
   }
+  const std::span<const CellRect> cells = shown_.Update(screen, font, phase, dots_);
+  last_present_ms_ = now;
+  presented_once_ = true;
+  // Only the cells that changed go to the surface and on to the screen.
+  const Placement at = PlacementIn(surface);
+  SDL_Rect rects[ShownScreen::kMaxRects];
+  int count = 0;
+  for (const CellRect& r : cells) {
+    const int x = (r.column - 1) * kCellWidth, y = (r.row - 1) * kCellHeight;
+    const int width = r.columns * kCellWidth, height = r.rows * kCellHeight;
+    Blit(surface, x, y, width, height);
+    rects[count++] = {at.x0 + x * at.scale, at.y0 + y * at.scale, width * at.scale, height * at.scale};
+  }
+  if (surface_stale_)
+    SDL_UpdateWindowSurface(window_);
+  else if (count > 0)
+    SDL_UpdateWindowSurfaceRects(window_, rects, count);
+  surface_stale_ = false;
   // The sound device opens only once the first picture is up, so that it never holds up
   // the window.
   if (audio_ == Audio::kNotYetOpened) OpenAudio();

@@ -4,8 +4,8 @@
 // (silent, and otherwise the same, when no audio device opens). F11 switches full screen and
 // is never seen by the program; closing the window is a close request (Machine).
 //
-// The window is redrawn only when something it shows has changed: video memory, the font,
-// the cursor's place, or a blink phase. While the program waits, the window sleeps in SDL's
+// Only what has changed is drawn and sent to the screen: the cells whose character,
+// attribute, glyph, cursor underline or blink phase changed (pc::ShownScreen). While the program waits, the window sleeps in SDL's
 // event wait until the deadline, the next input, or the next blink, whichever comes first.
 #pragma once
 
@@ -46,16 +46,6 @@ class SdlMachine : public Machine {
   void OnSpeaker(unsigned hz) override;
 
  private:
-  // What the window shows now was drawn from this state.
-  struct Shown {
-    bool valid = false;
-    std::uint64_t screen_generation = 0;
-    std::uint64_t font_generation = 0;
-    int column = 0, row = 0;
-    BlinkPhase phase;
-    bool blinking_cells = false;
-  };
-
   std::uint64_t ClockMs() const;
   // Returns whether a byte went to interrupt 9.
   bool HandleEvent(const SDL_Event& event);
@@ -75,7 +65,8 @@ class SdlMachine : public Machine {
   std::chrono::steady_clock::time_point start_;
   SDL_Window* window_ = nullptr;
   std::vector<std::uint8_t> dots_;
-  Shown shown_;
+  ShownScreen shown_;  // what the dots and the window show
+  bool presented_once_ = false;
   bool surface_stale_ = true;  // the window's surface is new or lost its content
   std::uint64_t last_present_ms_ = 0;
   std::bitset<512> keys_down_;  // by SDL scancode: makes sent without their break yet
