@@ -79,7 +79,9 @@ constexpr std::optional<unsigned char> UnicodeToMazovia(char32_t c) {
   return std::nullopt;
 }
 
-// Decodes one UTF-8 sequence at s[i], advancing i. Empty on a malformed sequence.
+// Decodes one UTF-8 sequence at s[i], advancing i. Empty on a malformed sequence: a stray
+// or missing continuation byte, a sequence cut off by the end, an overlong form (a character
+// in more bytes than it needs), a UTF-16 surrogate (U+D800..U+DFFF) or a code above U+10FFFF.
 constexpr std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
@@ -92,7 +94,8 @@ constexpr std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& i)
     if ((b & 0xC0) != 0x80) return std::nullopt;
     c = (c << 6) | (b & 0x3F);
   }
-  if (c > 0x10FFFF || (extra > 0 && c < 0x80)) return std::nullopt;
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};  // by the count of extra bytes
+  if (c > 0x10FFFF || c < kSmallest[extra] || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
   i += extra + 1;
   return c;
 }

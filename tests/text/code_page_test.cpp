@@ -1,5 +1,7 @@
 #include "text/code_page.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +47,50 @@ TEST(CodePage, ConversionReportsWhereItFails) {
   EXPECT_FALSE(broken.ok);
   EXPECT_EQ(broken.error_offset, 1u);
   EXPECT_EQ(broken.bad_character, 0u);
+}
+
+TEST(CodePage, Utf8DecoderTakesShortestFormsOfScalarValuesOnly) {
+  const struct {
+    std::string_view bytes;
+    std::optional<char32_t> decoded;
+  } cases[] = {
+      {"\x7F", U'\x7F'},
+      {"\xC2\x80", U'\x80'},
+      {"\xDF\xBF", U'\x7FF'},
+      {"\xE0\xA0\x80", U'\x800'},
+      {"\xED\x9F\xBF", U'\xD7FF'},
+      {"\xEE\x80\x80", U'\xE000'},
+      {"\xEF\xBF\xBF", U'\xFFFF'},
+      {"\xF0\x90\x80\x80", U'\x10000'},
+      {"\xF4\x8F\xBF\xBF", U'\x10FFFF'},
+      // Overlong forms: each character in one byte more than it needs.
+      {"\xC0\x80", std::nullopt},
+      {"\xC1\xBF", std::nullopt},
+      {"\xE0\x80\x80", std::nullopt},
+      {"\xE0\x9F\xBF", std::nullopt},
+      {"\xF0\x80\x80\x80", std::nullopt},
+      {"\xF0\x8F\xBF\xBF", std::nullopt},
+      // UTF-16 surrogates, alone or as a pair, are no characters.
+      {"\xED\xA0\x80", std::nullopt},
+      {"\xED\xBF\xBF", std::nullopt},
+      {"\xED\xA0\xBD\xED\xB8\x80", std::nullopt},
+      // Beyond U+10FFFF, cut off, a stray continuation byte, a lead byte of five.
+      {"\xF4\x90\x80\x80", std::nullopt},
+      {"\xE2\x82", std::nullopt},
+      {"\x80", std::nullopt},
+      {"\xF8\x88\x80\x80\x80", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::size_t i = 0;
+    const std::optional<char32_t> decoded = text::DecodeUtf8(c.bytes, i);
+    EXPECT_EQ(decoded, c.decoded) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(i, decoded ? c.bytes.size() : 0u);
+  }
+  // A literal is checked by the same decoder at compile time.
+  static_assert([] {
+    std::size_t i = 0;
+    return !text::DecodeUtf8("\xE0\x82\x80", i).has_value();
+  }());
 }
 
 }  // namespace
