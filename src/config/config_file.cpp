@@ -191,7 +191,7 @@ ConfigReadResult ParseConfigText(std::string_view text, const Settings& start) {
 void WriteConfigFile() { WriteProgramFile(kConfigFileName, ConfigFileText(settings)); }
 
 void ReadConfigFile() {
-  const ConfigReadResult result = ParseConfigText(ReadProgramFile(kConfigFileName), settings);
+  const ConfigReadResult result = ParseConfigText(ReadProgramFile(kConfigFileName, kMaxConfigFileBytes), settings);
   switch (result.outcome) {
     case ConfigReadResult::Outcome::kRejectedLine:
       WriteLine("\"" + result.rejected_line + "\"");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace tasto {
 
 inline constexpr std::string_view kConfigFileName = "TAST.CFG";
 inline constexpr int kConfigKeyCount = 30;
+// The largest TAST.CFG that is read (the standard file is under 3 KB); a larger one ends in
+// the run-time error stop.
+inline constexpr std::size_t kMaxConfigFileBytes = 64 * 1024;
 
 // One row of the key table: the key name and the value text last written or accepted.
 struct ConfigEntry {

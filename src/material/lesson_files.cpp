@@ -22,7 +22,7 @@ bool IsParagraphFile(std::string_view file_name) { return file_name == kParagrap
 
 // Reads and checks a lesson file; a broken one stops the program.
 std::vector<std::string> ReadCheckedMaterial(std::string_view file_name) {
-  const std::string content = ReadProgramFile(file_name);
+  const std::string content = ReadProgramFile(file_name, kMaxMaterialFileBytes);
   const MaterialCheck check = CheckMaterialContent(content, IsParagraphFile(file_name));
   if (check.fault != MaterialFault::kNone) StopOnBrokenMaterial(file_name, check);
   return SplitMaterialLines(content);

@@ -12,7 +12,8 @@
 // characters, and every file has at least 3 lines.
 //
 // Every file is read whole through ReadProgramFile, so a file that cannot be opened or read
-// ends the program in the run-time error stop with its DOS error number. The pick operations
+// (a folder, a pipe or device, a file over kMaxMaterialFileBytes) ends the program in the
+// run-time error stop with its DOS error number. The pick operations
 // check the file again before they draw (it may have been edited since start-up): a broken
 // file is reported with the start-up check's message and the program stops, as at start-up;
 // nothing here can hang or read past a line.
@@ -30,6 +31,8 @@ inline constexpr std::string_view kParagraphFileName = "TAST.L35";
 inline constexpr std::size_t kMaxMaterialLineLength = 79;  // 80 characters or more is a fault
 inline constexpr std::size_t kMinMaterialLines = 3;
 inline constexpr std::size_t kMaxParagraphLines = 10;     // 11 lines or more is a fault
+// The largest lesson file that is read; a larger one ends in the run-time error stop.
+inline constexpr std::size_t kMaxMaterialFileBytes = 4 * 1024 * 1024;
 
 // The lines of a file's content, without their line ends.
 std::vector<std::string> SplitMaterialLines(std::string_view content);

@@ -31,6 +31,10 @@ namespace tasto {
 
 namespace {
 
+// The largest program file that is checked (a build of the program is a few MB; one with
+// the sanitizers some tens).
+constexpr std::size_t kMaxProgramFileBytes = 256 * 1024 * 1024;
+
 // Is there a directory entry of this name, of any kind?
 bool EntryExists(const std::string& path) {
   struct stat st {};
@@ -68,7 +72,7 @@ void CheckProgramFile(const std::string& path, const std::string& shown_name) {
 }  // namespace
 
 bool ProgramFileIntact(const std::string& path) {
-  const std::string file = ReadFileOrStop(path);
+  const std::string file = ReadFileOrStop(path, kMaxProgramFileBytes);
   std::string marker(kStampMarkerSize, '\0');
   for (std::size_t i = 0; i < kStampMarkerSize; ++i)
     marker[i] = static_cast<char>(tasto_program_stamp.bytes[i]);
@@ -99,7 +103,7 @@ void CheckStartupFiles() {
   for (int number = 32; number <= 35; ++number) {
     const std::string name = "TAST.L" + std::to_string(number);
     if (!EntryExists(ProgramFile(name))) StopOnBrokenMaterial(name, {MaterialFault::kMissing});
-    const MaterialCheck check = CheckMaterialContent(ReadProgramFile(name), number == 35);
+    const MaterialCheck check = CheckMaterialContent(ReadProgramFile(name, kMaxMaterialFileBytes), number == 35);
     if (check.fault != MaterialFault::kNone) StopOnBrokenMaterial(name, check);
   }
 

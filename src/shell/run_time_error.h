@@ -2,9 +2,12 @@
 // file operation ends the program with its DOS error number.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/safe_file.h"
 
 namespace tasto {
 
@@ -20,6 +23,9 @@ enum DosError : int {
 
 // The DOS number of a C errno value, for an operation that was reading or writing.
 int DosErrorFromErrno(int error, bool writing);
+// The DOS number of a failed read or write of the file layer: a pipe or device where a file
+// belongs and a read-only file are 5 (access denied), a file over its size cap 100 or 101.
+int DosErrorOf(const files::Outcome& outcome, bool writing);
 
 // Gives back the keyboard vector, writes "Runtime error N" at the cursor and ends the
 // program with exit code N.
@@ -27,13 +33,16 @@ int DosErrorFromErrno(int error, bool writing);
 
 // Does the program's directory hold a regular file of this name?
 bool ProgramFileExists(std::string_view name);
-// The whole content of a file of the program's directory; a failure stops the program.
-std::string ReadProgramFile(std::string_view name);
-// The whole content of any file by its full path; a failure stops the program.
-std::string ReadFileOrStop(const std::string& path);
-// Replaces a file of the program's directory; a failure stops the program. The content
-// goes to a temporary file (name + ".tmp") first, reaches the disk, and is renamed over the
-// old one, so a failed write leaves the old file whole. A read-only old file is refused (5).
+// The whole content of a regular file of the program's directory, of at most max_bytes; a
+// failure (a folder, a pipe or device, a larger file) stops the program. Never blocks.
+std::string ReadProgramFile(std::string_view name, std::size_t max_bytes);
+// The same for any file by its full path.
+std::string ReadFileOrStop(const std::string& path, std::size_t max_bytes);
+// Replaces a file of the program's directory through files::ReplaceFile (a temporary of its
+// own name, renamed over the old file once whole; the file rewritten in place where the
+// folder is closed to the user; through a symbolic link); a failure stops the program and
+// leaves the old file whole. A read-only old file and one that is not a regular file are
+// refused (5).
 void WriteProgramFile(std::string_view name, std::string_view content);
 
 }  // namespace tasto

@@ -1,6 +1,8 @@
 #include "config/config_file.h"
 
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -311,30 +313,113 @@ TEST_F(ConfigFileOnDiskTest, WritingReplacesTheFileWhole) {
   settings.polishMode = PolishMode::kHerculesHardware;
   WriteConfigFile();
   EXPECT_EQ(dir_.Read("TAST.CFG"), ConfigFileText(settings));
-  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "TAST.CFG.tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);  // no temporary left
   EXPECT_EQ(machine_.ScreenText(), pc::ScriptedMachine().ScreenText());  // nothing shown
 }
 
-TEST_F(ConfigFileOnDiskTest, AFailedWriteKeepsTheOldFileAndStopsWithTheDosNumber) {
+TEST_F(ConfigFileOnDiskTest, ARefusedWriteKeepsTheOldFileAndStopsWithTheDosNumber) {
   namespace fs = std::filesystem;
-  // The new file cannot be made: its temporary name is taken by a folder (this bites even
-  // for root, whom permissions do not stop).
-  dir_.Write("TAST.CFG", "old settings");
-  fs::create_directory(dir_.Path() / "TAST.CFG.tmp");
-  EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), 5);
-  EXPECT_EQ(dir_.Read("TAST.CFG"), "old settings");
-  EXPECT_EQ(testing::Row(machine_.ScreenText(), 1).substr(0, 16), "Runtime error 5 ");
+  // Each of these bites root too, whom permissions do not stop.
+  const std::string old = "old settings";
+  const struct {
+    std::string what;
+    std::function<void()> prepare;
+    int code;
+  } cases[] = {
+      {"a file without write bits", [&] {
+         dir_.Write("TAST.CFG", old);
+         fs::permissions(dir_.File("TAST.CFG"), fs::perms::owner_read | fs::perms::group_read);
+       }, 5},
+      {"a link to a pipe", [&] {
+         ASSERT_EQ(::mkfifo(dir_.File("pipe").c_str(), 0600), 0);
+         fs::create_symlink("pipe", dir_.Path() / "TAST.CFG");
+       }, 5},
+      {"a folder", [&] { fs::create_directory(dir_.Path() / "TAST.CFG"); }, 5},
+      {"a link into a folder that is not there", [&] {
+         fs::create_symlink("no/such/folder/TAST.CFG", dir_.Path() / "TAST.CFG");
+       }, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+    c.prepare();
+    const auto before = fs::symlink_status(dir_.Path() / "TAST.CFG").type();
+    machine_.Screen().Clear();
+    EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), c.code);
+    EXPECT_EQ(fs::symlink_status(dir_.Path() / "TAST.CFG").type(), before);
+    if (before == fs::file_type::regular) {
+      EXPECT_EQ(dir_.Read("TAST.CFG"), old);
+    }
+    const std::string message = "Runtime error " + std::to_string(c.code) + " ";
+    EXPECT_EQ(testing::Row(machine_.ScreenText(), 1).substr(0, message.size()), message);
+    if (fs::exists(dir_.Path() / "pipe")) {
+      EXPECT_TRUE(fs::is_fifo(dir_.Path() / "pipe"));
+    }
+  }
+}
+
+TEST_F(ConfigFileOnDiskTest, ASaveTouchesNothingButTheFileAndKeepsItsModeAndLink) {
+  namespace fs = std::filesystem;
+  // Links and files planted where a save with a fixed temporary name would have written.
+  dir_.Write("victim", "precious");
+  fs::create_symlink(dir_.File("victim"), dir_.Path() / "TAST.CFG.tmp");
+  dir_.Write("settings.cfg", "old");
+  fs::permissions(dir_.File("settings.cfg"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("settings.cfg", dir_.Path() / "TAST.CFG");
+  WriteConfigFile();
+  EXPECT_EQ(dir_.Read("victim"), "precious");
+  EXPECT_TRUE(fs::is_symlink(dir_.Path() / "TAST.CFG.tmp"));
+  EXPECT_TRUE(fs::is_symlink(dir_.Path() / "TAST.CFG"));
+  EXPECT_EQ(dir_.Read("settings.cfg"), ConfigFileText(settings));
+  EXPECT_EQ(fs::status(dir_.File("settings.cfg")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 4);  // no temporary left
+}
+
+TEST_F(ConfigFileOnDiskTest, WhatIsNoFileOrTooLargeEndsTheReadInTheRunTimeErrorStop) {
+  namespace fs = std::filesystem;
+  const struct {
+    std::string what;
+    std::function<void()> prepare;
+    int code;
+  } cases[] = {
+      {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", dir_.Path() / "TAST.CFG"); }, 5},
+      {"a pipe without a writer", [&] { ASSERT_EQ(::mkfifo(dir_.File("TAST.CFG").c_str(), 0600), 0); }, 5},
+      {"a file over 64 KB", [&] {
+         dir_.Write("TAST.CFG", ConfigFileText(StandardSettings()) + std::string(kMaxConfigFileBytes, ';'));
+       }, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.Path() / "TAST.CFG");
+    c.prepare();
+    machine_.Screen().Clear();
+    EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), c.code);
+    const std::string message = "Runtime error " + std::to_string(c.code) + " ";
+    EXPECT_EQ(testing::Row(machine_.ScreenText(), 1).substr(0, message.size()), message);
+  }
+  // The largest file that is read at all still is.
+  dir_.Write("TAST.CFG", ConfigFileText(StandardSettings()) +
+                             std::string(kMaxConfigFileBytes - ConfigFileText(StandardSettings()).size(), '\n'));
+  EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), std::nullopt);
 }
 
 TEST_F(ConfigFileOnDiskTest, AReadOnlyFolderOrFileKeepsTheOldFile) {
   namespace fs = std::filesystem;
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root (run again unprivileged)";
+  // A folder the user may not write to, with a TAST.CFG the user may write (a shared
+  // install): the file is rewritten in place.
   dir_.Write("TAST.CFG", "old settings");
   fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), std::nullopt);
+  EXPECT_EQ(dir_.Read("TAST.CFG"), ConfigFileText(settings));
+  // Such a folder without the file: nothing can be written.
+  fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::add);
+  fs::remove(dir_.Path() / "TAST.CFG");
+  fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), 5);
-  EXPECT_EQ(dir_.Read("TAST.CFG"), "old settings");
   fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::add);
   // A read-only file in a writable folder is not replaced behind the user's back.
+  dir_.Write("TAST.CFG", "old settings");
   fs::permissions(dir_.File("TAST.CFG"), fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), 5);
   EXPECT_EQ(dir_.Read("TAST.CFG"), "old settings");

@@ -218,12 +218,8 @@ TEST_F(StartUpTest, SavingFromTheMenuRewritesTheFileInItsOwnForm) {
 
 TEST_F(StartUpTest, AFailedSaveStopsWithTheDosNumberAndKeepsTheOldFile) {
   const std::string old = dir_.Read("TAST.CFG");
-  const bool root = ::geteuid() == 0;
-  // Permissions do not stop root: then the new file's temporary name is taken by a folder.
-  if (root)
-    fs::create_directory(dir_.File("TAST.CFG.tmp"));
-  else
-    fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::remove);
+  // A file without write bits is refused, for root too.
+  fs::permissions(dir_.File("TAST.CFG"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const testing::RunResult run = Run(SaveConfigurationAndQuit);
   EXPECT_EQ(run.exit_code, 5);
   EXPECT_NE(run.screen.find("Runtime error 5"), std::string::npos);
