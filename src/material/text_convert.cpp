@@ -1,13 +1,11 @@
 #include "material/text_convert.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <istream>
+#include <optional>
 #include <ostream>
-#include <sstream>
 
+#include "files/safe_file.h"
 #include "material/lesson_files.h"
 #include "text/code_page.h"
 
@@ -27,7 +25,7 @@ std::string CodePoint(char32_t c) {
 // when it is visible.
 std::string Describe(char32_t c) {
   std::string name = CodePoint(c);
-  if (c > 32 && c != 127) {
+  if (c > 32 && c != 127 && !(c >= 0x80 && c < 0xA0)) {
     name += " '";
     text::AppendUtf8(name, c);
     name += "'";
@@ -88,8 +86,10 @@ MaterialConversion MaterialToUtf8(std::string_view mazovia) {
     if (!IsMaterialCharacter(code)) {
       char byte[8];
       std::snprintf(byte, sizeof byte, "0x%02X", code);
-      return Fault(line, column, std::string("byte ") + byte + " (" + Describe(text::MazoviaToUnicode(code)) +
-                                     ") is not a character that a key of the course types");
+      // A control byte is the control character in the text, whatever glyph a screen gives it.
+      const char32_t c = code < 32 || code == 127 ? char32_t{code} : char32_t{text::MazoviaToUnicode(code)};
+      return Fault(line, column,
+                   std::string("byte ") + byte + " (" + Describe(c) + ") is not a character that a key of the course types");
     }
     text::AppendUtf8(result.output, text::MazoviaToUnicode(code));
     ++column;
@@ -100,7 +100,7 @@ MaterialConversion MaterialToUtf8(std::string_view mazovia) {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tastopisarz-text (--to-utf8 | --from-utf8) FILE [-o OUTPUT]\n"
+    "usage: tastopisarz-text (--to-utf8 | --from-utf8) (FILE | -) [-o OUTPUT]\n"
     "       tastopisarz-text --help\n";
 
 constexpr std::string_view kHelp =
@@ -109,8 +109,9 @@ constexpr std::string_view kHelp =
     "\n"
     "  --to-utf8 FILE     FILE is a lesson file; writes it as UTF-8 with LF line ends\n"
     "  --from-utf8 FILE   FILE is UTF-8 text; writes it as a lesson file\n"
+    "                     (FILE is a regular file, or - for standard input)\n"
     "  -o OUTPUT          write to OUTPUT (replaced only when the whole conversion\n"
-    "                     succeeds) instead of standard output\n"
+    "                     succeeds, keeping its mode) instead of standard output\n"
     "  --help             show this text\n"
     "\n"
     "Only characters that a key of the course types are accepted: letters, digits, the\n"
@@ -126,26 +127,40 @@ int Usage(std::ostream& err) {
   return 2;
 }
 
-// Writes content to path through a temporary file beside it, renamed over path at the end.
-bool ReplaceFile(const std::string& path, const std::string& content, std::string& error) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = std::strerror(errno);
-      return false;
+// The largest input read (the material files are some tens of KB).
+constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
+
+// A file name as a message shows it: valid UTF-8 as it is, every other byte and every
+// control character as \xNN, so that no message carries raw bytes to the terminal.
+std::string Shown(std::string_view name) {
+  std::string shown;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t start = i;
+    const std::optional<char32_t> c = text::DecodeUtf8(name, i);
+    if (c && *c >= 32 && *c != 127 && !(*c >= 0x80 && *c < 0xA0)) {
+      shown.append(name.substr(start, i - start));
+      continue;
     }
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
-      error = "write failed";
-      std::remove(temporary.c_str());
-      return false;
-    }
+    i = start + 1;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(name[start]));
+    shown += byte;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    std::remove(temporary.c_str());
+  return shown;
+}
+
+// Standard input whole, up to the cap; false when it holds more or cannot be read.
+bool ReadAll(std::istream& in, std::string& content, std::string& error) {
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    if (content.size() + static_cast<std::size_t>(in.gcount()) > kMaxInputBytes) {
+      error = "larger than the limit";
+      return false;
+    }
+    content.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    error = "read failed";
     return false;
   }
   return true;
@@ -153,7 +168,8 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
 
 }  // namespace
 
-int RunTextConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunTextConverter(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
   enum class Direction { kNone, kToUtf8, kFromUtf8 } direction = Direction::kNone;
   std::string input, output;
   bool has_input = false, has_output = false;
@@ -177,30 +193,36 @@ int RunTextConverter(const std::vector<std::string>& args, std::ostream& out, st
   }
   if (direction == Direction::kNone || input.empty() || (has_output && output.empty())) return Usage(err);
 
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    err << input << ": cannot read: " << std::strerror(errno) << "\n";
-    return 3;
-  }
-  const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    err << input << ": cannot read\n";
-    return 3;
+  const std::string shown_input = input == "-" ? std::string("standard input") : Shown(input);
+  std::string content;
+  if (input == "-") {
+    std::string error;
+    if (!ReadAll(in, content, error)) {
+      err << shown_input << ": cannot read: " << error << "\n";
+      return 3;
+    }
+  } else {
+    files::ReadResult read = files::ReadRegularFile(input, kMaxInputBytes);
+    if (!read.outcome.ok()) {
+      err << shown_input << ": cannot read: " << files::Describe(read.outcome) << "\n";
+      return 3;
+    }
+    content = std::move(read.content);
   }
 
   const MaterialConversion converted =
       direction == Direction::kToUtf8 ? MaterialToUtf8(content) : MaterialFromUtf8(content);
   if (!converted.ok) {
-    err << input << ":" << converted.line << ":" << converted.column << ": " << converted.problem << "\n";
+    err << shown_input << ":" << converted.line << ":" << converted.column << ": " << converted.problem << "\n";
     return 1;
   }
   if (!has_output) {
     out << converted.output << std::flush;
     return out ? 0 : 3;
   }
-  std::string error;
-  if (!ReplaceFile(output, converted.output, error)) {
-    err << output << ": cannot write: " << error << "\n";
+  const files::Outcome written = files::ReplaceFile(output, converted.output, files::SpecialTarget::kWriteInto);
+  if (!written.ok()) {
+    err << Shown(output) << ": cannot write: " << files::Describe(written) << "\n";
     return 3;
   }
   return 0;

@@ -1,7 +1,10 @@
 #include "material/text_convert.h"
 
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,12 @@ TEST(MaterialConversion, ReportsTheFirstCharacterAtFault) {
       {false, "ala\r\n\xC4\xC4\r\n", 2, 1, "byte 0xC4 (U+2500 '─')"},
       {false, "a\x1A" "b", 1, 2, "byte 0x1A"},
       {false, "\x84", 1, 1, "byte 0x84 (U+00E4 'ä')"},
+      // A control byte is named by its own code point, not by a glyph a screen gives it.
+      {false, std::string("ab\0c", 4), 1, 3, "byte 0x00 (U+0000) is not"},
+      {false, "a\x07", 1, 2, "byte 0x07 (U+0007) is not"},
+      // Surrogates and overlong forms are no UTF-8, and a message never echoes them.
+      {true, "ok \xED\xA0\x80", 1, 4, "malformed UTF-8"},
+      {true, "\xE0\x81\x81", 1, 1, "malformed UTF-8"},
   };
   for (const auto& c : cases) {
     const MaterialConversion converted = c.from_utf8 ? MaterialFromUtf8(c.input) : MaterialToUtf8(c.input);
@@ -108,10 +117,17 @@ struct ToolRun {
   std::string out, err;
 };
 
-ToolRun RunTool(const std::vector<std::string>& args) {
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& standard_input = "") {
+  std::istringstream in(standard_input);
   std::ostringstream out, err;
-  const int code = RunTextConverter(args, out, err);
+  const int code = RunTextConverter(args, in, out, err);
   return {code, out.str(), err.str()};
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
 }
 
 TEST(TextTool, ConvertsToStandardOutputOrToAFile) {
@@ -127,7 +143,7 @@ TEST(TextTool, ConvertsToStandardOutputOrToAFile) {
   dir.Write("TAST.L32", "stara tresc");
   EXPECT_EQ(RunTool({"--from-utf8", dir.File("in.txt"), "-o", dir.File("TAST.L32")}).code, 0);
   EXPECT_EQ(dir.Read("TAST.L32"), mazovia);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("TAST.L32.tmp")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);  // no temporary left
 
   const ToolRun back = RunTool({"-o", dir.File("out.txt"), "--to-utf8", dir.File("TAST.L32")});
   EXPECT_EQ(back.code, 0);
@@ -143,7 +159,7 @@ TEST(TextTool, AFaultWritesNothingAndKeepsTheOldOutput) {
   EXPECT_EQ(to_file.code, 1);
   EXPECT_EQ(to_file.err, dir.File("in.txt") + ":2:4: U+0009 is not a character that a key of the course types\n");
   EXPECT_EQ(dir.Read("TAST.L34"), "stara tresc");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("TAST.L34.tmp")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);  // no temporary left
 
   const ToolRun to_stdout = RunTool({"--from-utf8", dir.File("in.txt")});
   EXPECT_EQ(to_stdout.code, 1);
@@ -177,6 +193,72 @@ TEST(TextTool, UsageAndFileErrorsHaveTheirExitCodes) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--to-utf8 FILE"), std::string::npos);
   EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+}
+
+TEST(TextTool, TakesARegularFileOrStandardInputAndNothingElse) {
+  namespace fs = std::filesystem;
+  testing::TempDir dir;
+  fs::create_directory(dir.Path() / "folder");
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.Path() / "zero");
+  dir.Write("huge", "");
+  ASSERT_EQ(::truncate(dir.File("huge").c_str(), 1 << 30), 0);
+  const struct {
+    std::string input;
+    std::string err;
+  } refused[] = {
+      {dir.File("folder"), dir.File("folder") + ": cannot read: Is a directory\n"},
+      {dir.File("pipe"), dir.File("pipe") + ": cannot read: not a regular file\n"},  // no wait
+      {dir.File("zero"), dir.File("zero") + ": cannot read: not a regular file\n"},
+      {dir.File("huge"), dir.File("huge") + ": cannot read: larger than the limit\n"},
+  };
+  for (const auto& c : refused) {
+    const ToolRun run = RunTool({"--to-utf8", c.input});
+    EXPECT_EQ(run.code, 3) << c.input;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+  const ToolRun piped = RunTool({"--from-utf8", "-"}, "żółw\n");
+  EXPECT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(piped.out, M("żółw") + "\r\n");
+  EXPECT_EQ(RunTool({"--from-utf8", "-"}, "a\tb").err, "standard input:1:2: U+0009 is not a character that a key of the course types\n");
+  // A name that is no UTF-8 is shown escaped, never as raw bytes.
+  EXPECT_EQ(RunTool({"--to-utf8", dir.File("bad\xFF\x1B[2Jname")}).err,
+            dir.File("bad\\xFF\\x1B[2Jname") + ": cannot read: No such file or directory\n");
+}
+
+TEST(TextTool, AnOutputKeepsItsModeAndADeviceOrPipeIsNeverReplaced) {
+  namespace fs = std::filesystem;
+  testing::TempDir dir;
+  dir.Write("in.txt", "kot\n");
+  dir.Write("TAST.L32", "stara tresc");
+  ASSERT_EQ(::chmod(dir.File("TAST.L32").c_str(), 0600), 0);
+  EXPECT_EQ(RunTool({"--from-utf8", dir.File("in.txt"), "-o", dir.File("TAST.L32")}).code, 0);
+  EXPECT_EQ(dir.Read("TAST.L32"), "kot\r\n");
+  EXPECT_EQ(ModeOf(dir.File("TAST.L32")) & 07777, 0600u);
+
+  // A pipe nobody reads: refused at once, and still a pipe.
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  const ToolRun pipe = RunTool({"--from-utf8", dir.File("in.txt"), "-o", dir.File("pipe")});
+  EXPECT_EQ(pipe.code, 3);
+  EXPECT_EQ(pipe.err, dir.File("pipe") + ": cannot write: No such device or address\n");
+  EXPECT_TRUE(fs::is_fifo(dir.Path() / "pipe"));
+
+  // A read-only output stays as it is, for root too.
+  ASSERT_EQ(::chmod(dir.File("TAST.L32").c_str(), 0444), 0);
+  const ToolRun readonly = RunTool({"--from-utf8", dir.File("in.txt"), "-o", dir.File("TAST.L32")});
+  EXPECT_EQ(readonly.code, 3);
+  EXPECT_EQ(readonly.err, dir.File("TAST.L32") + ": cannot write: the file is read-only\n");
+
+  if (!fs::is_character_file("/dev/null") || !fs::is_character_file("/dev/full"))
+    GTEST_SKIP() << "no /dev/null and /dev/full on this system";
+  EXPECT_EQ(RunTool({"--from-utf8", dir.File("in.txt"), "-o", "/dev/null"}).code, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // A full disk is reported with its reason.
+  const ToolRun full = RunTool({"--from-utf8", dir.File("in.txt"), "-o", "/dev/full"});
+  EXPECT_EQ(full.code, 3);
+  EXPECT_EQ(full.err, "/dev/full: cannot write: No space left on device\n");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 }  // namespace
