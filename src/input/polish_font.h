@@ -5,11 +5,14 @@
 #include <array>
 
 #include "pc/font.h"
+#include "text/polish_letters.h"
 
 namespace tasto {
 
-inline constexpr int kPolishFontFirst = 134;
-inline constexpr int kPolishFontCount = 34;
+// The codes from the first to the last Mazovia code of a Polish letter.
+inline constexpr int kPolishFontFirst = text::kFirstPolishMazovia;
+inline constexpr int kPolishFontCount = text::kLastPolishMazovia - text::kFirstPolishMazovia + 1;
+static_assert(kPolishFontFirst == 134 && kPolishFontCount == 34);
 
 // The 34 patterns, codes 134..167 in order: the eighteen Polish letters and, between them,
 // the usual CP437 shapes of the other codes.

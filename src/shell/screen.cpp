@@ -6,6 +6,7 @@
 #include "shell/program_state.h"
 #include "shell/scrambled_text.h"
 #include "text/code_page.h"
+#include "text/polish_letters.h"
 
 namespace tasto {
 
@@ -15,16 +16,11 @@ namespace {
 
 pc::TextScreen& Screen() { return TheMachine().Screen(); }
 
-struct Conversion {
-  std::uint8_t code, plain, hercules;
-};
-constexpr std::array<Conversion, 18> kConversion = {{
-    // Mazovia  mode 0  mode 2
-    {134, 'a', 155}, {141, 'c', 157}, {145, 'e', 159}, {146, 'l', 166}, {164, 'n', 167},
-    {162, 'o', 162}, {158, 's', 158}, {166, 'z', 169}, {167, 'z', 170},
-    {143, 'A', 239}, {149, 'C', 240}, {144, 'E', 244}, {156, 'L', 156}, {165, 'N', 245},
-    {163, 'O', 248}, {152, 'S', 251}, {160, 'Z', 252}, {161, 'Z', 254},
-}};
+// What each Mazovia code shows as in the modes without the program's font.
+constexpr std::array<std::uint8_t, 256> kPlainLetters =
+    text::MazoviaCodeMap([](const text::PolishLetter& p) { return p.plain; });
+constexpr std::array<std::uint8_t, 256> kHerculesLetters =
+    text::MazoviaCodeMap([](const text::PolishLetter& p) { return p.hercules; });
 
 // The frame's standing texts.
 std::array<std::string, 8> BackgroundLines;
@@ -150,17 +146,12 @@ void ReadKeyCode(std::uint8_t& ch, std::uint8_t& code) {
 std::uint8_t ConvertChar(std::uint8_t code) {
   const PolishMode mode = settings.polishMode;
   if (mode == PolishMode::kSoftwareFont) return code;
-  for (const Conversion& c : kConversion)
-    if (c.code == code) return mode == PolishMode::kPlainLetters ? c.plain : c.hercules;
-  return code;
+  return mode == PolishMode::kPlainLetters ? kPlainLetters[code] : kHerculesLetters[code];
 }
 
 std::string ConvertText(std::string_view text) {
   std::string out(text);
-  for (char& ch : out) {
-    const auto code = static_cast<std::uint8_t>(ch);
-    if (code > 133) ch = static_cast<char>(ConvertChar(code));
-  }
+  for (char& ch : out) ch = static_cast<char>(ConvertChar(static_cast<std::uint8_t>(ch)));
   return out;
 }
 

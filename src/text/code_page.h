@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/polish_letters.h"
+
 namespace text {
 
 // The glyphs that the PC shows for the codes 0..31 (0 shows as a blank cell).
@@ -40,20 +42,6 @@ inline constexpr std::array<char16_t, 128> kCp437High = {
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0',  // 248 °∙·√ⁿ²■
 };
 
-struct PolishLetter {
-  unsigned char code;  // its Mazovia code
-  char16_t letter;
-  char plain;          // its Latin twin
-};
-
-// The eighteen Polish letters of Mazovia; every other code is as in CP437.
-inline constexpr std::array<PolishLetter, 18> kMazoviaPolish = {{
-    {134, u'ą', 'a'}, {141, u'ć', 'c'}, {145, u'ę', 'e'}, {146, u'ł', 'l'}, {164, u'ń', 'n'},
-    {162, u'ó', 'o'}, {158, u'ś', 's'}, {166, u'ź', 'z'}, {167, u'ż', 'z'},
-    {143, u'Ą', 'A'}, {149, u'Ć', 'C'}, {144, u'Ę', 'E'}, {156, u'Ł', 'L'}, {165, u'Ń', 'N'},
-    {163, u'Ó', 'O'}, {152, u'Ś', 'S'}, {160, u'Ź', 'Z'}, {161, u'Ż', 'Z'},
-}};
-
 // The character a CP437 code shows on screen.
 constexpr char16_t Cp437ToUnicode(unsigned char code) {
   if (code < 32) return code == 0 ? u' ' : kCp437Low[code];
@@ -64,8 +52,7 @@ constexpr char16_t Cp437ToUnicode(unsigned char code) {
 
 // The character a Mazovia code stands for.
 constexpr char16_t MazoviaToUnicode(unsigned char code) {
-  for (const PolishLetter& p : kMazoviaPolish)
-    if (p.code == code) return p.letter;
+  if (const std::optional<PolishLetter> p = PolishLetterOfMazovia(code)) return p->letter;
   return Cp437ToUnicode(code);
 }
 
