@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, if any is missing.
 set -euo pipefail
-packages=(cmake g++ clang libclang-rt-14-dev libgtest-dev libsdl2-dev libx11-dev console-data
+packages=(cmake g++ clang libclang-rt-14-dev libgtest-dev libcli11-dev libsdl2-dev libx11-dev console-data
           xvfb xdotool x11-apps xauth imagemagick hunspell hunspell-pl)
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 # the Mazovia files TAST.L32 ... TAST.L35 beside the programs. A character the lessons cannot
 # ask for, or a line too long, fails the build with the file, line and column.
 add_executable(tastopisarz-text ${CMAKE_SOURCE_DIR}/src/app/text_main.cpp)
-target_link_libraries(tastopisarz-text PRIVATE tastocore)
+target_link_libraries(tastopisarz-text PRIVATE tasto_app)
 
 set(TASTO_MATERIAL_FILES)
 foreach(lesson 32 33 34 35)

@@ -1,4 +1,4 @@
-// tastopisarz: the program in an SDL2 window. Its directory (where it reads and writes its
+// tastopisarz [--no-intro]: the program in an SDL2 window. Its directory (where it reads and writes its
 // files) is the one its executable lies in.
 #include <exception>
 #include <filesystem>
@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "app/command_line.h"
 #include "pc/sdl/sdl_machine.h"
 #include "shell/program.h"
 
@@ -23,12 +25,15 @@ std::string ExecutablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
+  tasto::app::WindowCommand command;
+  if (const std::optional<int> exit =
+          tasto::app::ParseWindowCommand({argv + 1, argv + argc}, command, std::cout, std::cerr))
+    return *exit;
   try {
     // The machine's destructor gives the window back on every way out, the exceptions
     // included.
     pc::SdlMachine machine({.program_path = ExecutablePath(argv[0])});
-    return tasto::RunProgram(machine, std::nullopt);
+    return tasto::RunProgram(machine, std::nullopt, {.skip_intro = command.no_intro});
   } catch (const pc::ProgramExit& exit) {
     return exit.code;
   } catch (const std::exception& error) {

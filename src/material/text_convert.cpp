@@ -99,34 +99,6 @@ MaterialConversion MaterialToUtf8(std::string_view mazovia) {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: tastopisarz-text (--to-utf8 | --from-utf8) (FILE | -) [-o OUTPUT]\n"
-    "       tastopisarz-text --help\n";
-
-constexpr std::string_view kHelp =
-    "Converts the lesson material files of Tastopisarz (TAST.L32 ... TAST.L35, Mazovia code\n"
-    "page, CR LF line ends) to UTF-8 text for editing, and back.\n"
-    "\n"
-    "  --to-utf8 FILE     FILE is a lesson file; writes it as UTF-8 with LF line ends\n"
-    "  --from-utf8 FILE   FILE is UTF-8 text; writes it as a lesson file\n"
-    "                     (FILE is a regular file, or - for standard input)\n"
-    "  -o OUTPUT          write to OUTPUT (replaced only when the whole conversion\n"
-    "                     succeeds, keeping its mode) instead of standard output\n"
-    "  --help             show this text\n"
-    "\n"
-    "Only characters that a key of the course types are accepted: letters, digits, the\n"
-    "space, the Polish letters and ! @ # $ % ^ & * ( ) - _ = + [ ] { } ; : ' \" , . < > / ?\n"
-    "(no tab, no ` ~ \\ |). Lines of a lesson file hold at most 79 characters. A character\n"
-    "at fault is reported as FILE:LINE:COLUMN and nothing is written.\n"
-    "\n"
-    "Exit codes: 0 done, 1 a character at fault, 2 usage error, 3 a file cannot be read or\n"
-    "written.\n";
-
-int Usage(std::ostream& err) {
-  err << kUsage;
-  return 2;
-}
-
 // The largest input read (the material files are some tens of KB).
 constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
 
@@ -168,31 +140,8 @@ bool ReadAll(std::istream& in, std::string& content, std::string& error) {
 
 }  // namespace
 
-int RunTextConverter(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                     std::ostream& err) {
-  enum class Direction { kNone, kToUtf8, kFromUtf8 } direction = Direction::kNone;
-  std::string input, output;
-  bool has_input = false, has_output = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      out << kHelp;
-      return 0;
-    }
-    if ((arg == "--to-utf8" || arg == "--from-utf8") && direction == Direction::kNone && !has_input &&
-        i + 1 < args.size()) {
-      direction = arg == "--to-utf8" ? Direction::kToUtf8 : Direction::kFromUtf8;
-      input = args[++i];
-      has_input = true;
-    } else if (arg == "-o" && !has_output && i + 1 < args.size()) {
-      output = args[++i];
-      has_output = true;
-    } else {
-      return Usage(err);
-    }
-  }
-  if (direction == Direction::kNone || input.empty() || (has_output && output.empty())) return Usage(err);
-
+int ConvertMaterialFile(bool to_utf8, const std::string& input, const std::optional<std::string>& output,
+                        std::istream& in, std::ostream& out, std::ostream& err) {
   const std::string shown_input = input == "-" ? std::string("standard input") : Shown(input);
   std::string content;
   if (input == "-") {
@@ -210,19 +159,18 @@ int RunTextConverter(const std::vector<std::string>& args, std::istream& in, std
     content = std::move(read.content);
   }
 
-  const MaterialConversion converted =
-      direction == Direction::kToUtf8 ? MaterialToUtf8(content) : MaterialFromUtf8(content);
+  const MaterialConversion converted = to_utf8 ? MaterialToUtf8(content) : MaterialFromUtf8(content);
   if (!converted.ok) {
     err << shown_input << ":" << converted.line << ":" << converted.column << ": " << converted.problem << "\n";
     return 1;
   }
-  if (!has_output) {
+  if (!output) {
     out << converted.output << std::flush;
     return out ? 0 : 3;
   }
-  const files::Outcome written = files::ReplaceFile(output, converted.output, files::SpecialTarget::kWriteInto);
+  const files::Outcome written = files::ReplaceFile(*output, converted.output, files::SpecialTarget::kWriteInto);
   if (!written.ok()) {
-    err << Shown(output) << ": cannot write: " << files::Describe(written) << "\n";
+    err << Shown(*output) << ": cannot write: " << files::Describe(written) << "\n";
     return 3;
   }
   return 0;

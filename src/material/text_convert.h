@@ -11,9 +11,9 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tasto {
 
@@ -37,17 +37,17 @@ MaterialConversion MaterialFromUtf8(std::string_view utf8);
 // turned into UTF-8 and mended.
 MaterialConversion MaterialToUtf8(std::string_view mazovia);
 
-// The command line tool: tastopisarz-text (--to-utf8 | --from-utf8) (FILE | -) [-o OUTPUT],
-// or --help. args excludes the program name. FILE must be a regular file (at most 16 MB);
-// "-" reads in instead. The converted text goes to out, or with -o to OUTPUT through
-// files::ReplaceFile (a temporary of its own name renamed over OUTPUT, OUTPUT's mode kept),
-// so that a failed run leaves an existing OUTPUT as it was; an OUTPUT that is a device or a
-// pipe is written into as it is, never replaced, and a read-only one is refused. On any
-// failure nothing at all is written. Messages go to err as "FILE:LINE:COLUMN: problem", or
-// "FILE: cannot read: reason" / "OUTPUT: cannot write: reason", a file name's bytes that
-// are not valid UTF-8 shown as \xNN. Returns the exit code: 0 done, 1 a character at fault,
-// 2 a usage error, 3 a file that cannot be read or written.
-int RunTextConverter(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                     std::ostream& err);
+// The work of the command tastopisarz-text (src/app/text_tool.h reads its command line):
+// converts the file input to UTF-8 (to_utf8) or from UTF-8 into a lesson file. input must
+// be a regular file (at most 16 MB); "-" reads in instead. The converted text goes to out,
+// or to output through files::ReplaceFile (a temporary of its own name renamed over output,
+// output's mode kept), so that a failed run leaves an existing output as it was; an output
+// that is a device or a pipe is written into as it is, never replaced, and a read-only one
+// is refused. On any failure nothing at all is written. Messages go to err as
+// "FILE:LINE:COLUMN: problem", or "FILE: cannot read: reason" / "OUTPUT: cannot write:
+// reason", a file name's bytes that are not valid UTF-8 shown as \xNN. Returns the exit
+// code: 0 done, 1 a character at fault, 3 a file that cannot be read or written.
+int ConvertMaterialFile(bool to_utf8, const std::string& input, const std::optional<std::string>& output,
+                        std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace tasto

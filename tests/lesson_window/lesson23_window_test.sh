@@ -21,11 +21,10 @@ if [ ! -e "$work/program/TAST.CFG" ]; then
   [ -e "$work/program/TAST.CFG" ] || fail "the first run wrote no configuration"
 fi
 
-start_program "$work/program"
-
-# Past the introduction until the menu bar stands on row 1; then "Poziom II", its second
-# item: the page of lesson 23.
-pass_introduction
+# Without the introduction (the menu test of tests/window passes it in the window), straight
+# to the menu; then "Poziom II", its second item: the page of lesson 23.
+start_program "$work/program" --no-intro
+wait_for_menu
 for k in Right Enter Down Enter; do
   press_chord "$k"
   sleep 0.2

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/command_line.h"
+#include "app/text_tool.h"
 #include "support/harness.h"
 #include "text/code_page.h"
 
@@ -120,7 +122,7 @@ struct ToolRun {
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& standard_input = "") {
   std::istringstream in(standard_input);
   std::ostringstream out, err;
-  const int code = RunTextConverter(args, in, out, err);
+  const int code = app::RunTextTool(args, in, out, err);
   return {code, out.str(), err.str()};
 }
 
@@ -193,6 +195,10 @@ TEST(TextTool, UsageAndFileErrorsHaveTheirExitCodes) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--to-utf8 FILE"), std::string::npos);
   EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, std::string("tastopisarz-text ") + app::kVersion + "\n");
 }
 
 TEST(TextTool, TakesARegularFileOrStandardInputAndNothingElse) {

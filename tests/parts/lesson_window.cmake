@@ -6,5 +6,5 @@ if(TARGET tastopisarz)
   set_target_properties(tasto-screen-read PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME window.lesson23_shift_sides
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lesson_window/lesson23_window_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(window.lesson23_shift_sides PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 240)
+  set_tests_properties(window.lesson23_shift_sides PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 90)
 endif()

@@ -9,3 +9,8 @@ add_test(NAME replay.bad_line_is_reported
   COMMAND sh -c "out=$('$<TARGET_FILE:tastopisarz-replay>' '${REPLAY_DIR}' \
 '${CMAKE_CURRENT_SOURCE_DIR}/data/replay/bad.script' 2>&1); code=$?; echo \"$out\"; \
 [ $code -eq 2 ] && echo \"$out\" | grep -q 'bad.script:3: unknown key'")
+# Without the introduction the first keys go to the main menu: Esc, Enter is "Koniec".
+add_test(NAME replay.no_intro_starts_at_the_menu
+  COMMAND sh -c "printf 'press Esc\\npress Enter\\n' > '${REPLAY_DIR}-no-intro.script' && \
+'$<TARGET_FILE:tastopisarz-replay>' --no-intro '${REPLAY_DIR}' '${REPLAY_DIR}-no-intro.script'")
+set_tests_properties(replay.no_intro_starts_at_the_menu PROPERTIES PASS_REGULAR_EXPRESSION "\nexit 0\n$")

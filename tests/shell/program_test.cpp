@@ -1,5 +1,8 @@
 #include "shell/program.h"
 
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
@@ -52,6 +55,28 @@ TEST(Program, SkippingTheIntroductionStartsAtTheMainMenuAsPassingItDoes) {
   const std::string skipped = screen_at_menu(true);
   EXPECT_EQ(skipped, screen_at_menu(false));
   EXPECT_NE(skipped.find("┌"), std::string::npos) << skipped;
+}
+
+// Without the introduction every other step of start-up still runs: the first run's question
+// about TAST.CFG, then the frame with the menu at once.
+TEST(Program, WithoutTheIntroductionTheMenuFollowsTheConfiguration) {
+  testing::TempDir dir;
+  testing::InstallProgramFiles(dir, /*with_config=*/false);
+  pc::ScriptedMachine machine(testing::MachineIn(dir));
+  std::string question, menu;
+  machine.Wait(300);
+  machine.At([&] { question = machine.ScreenText(); });
+  machine.Press("Del");
+  machine.Press("Enter");
+  machine.Wait(300);
+  machine.At([&] { menu = machine.ScreenText(); });
+  machine.Press("Esc");
+  machine.Press("Enter");
+
+  EXPECT_EQ(RunProgram(machine, 1, {.skip_intro = true}), 0);
+  EXPECT_NE(question.find("Nie moge znalesc pliku TAST.CFG"), std::string::npos) << question;
+  EXPECT_NE(testing::Row(menu, 1).find("Poziom III"), std::string::npos) << menu;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("TAST.CFG")));
 }
 
 }  // namespace

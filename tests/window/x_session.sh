@@ -10,9 +10,12 @@
 #   press_chord CHORD         a chord of the replay scripts (Space, LShift+a): downs, then ups
 #                             in reverse order
 #   program_folder DIR        the executable and the files the build puts beside it ($build)
-#   start_program DIR         runs DIR/tastopisarz (output in $work/program.log), finds its window
+#   start_program DIR [ARG...]  runs DIR/tastopisarz ARG... (output in $work/program.log), finds
+#                             its window
 #   read_rows ROW...          the text of the window's rows, read off a dump by their glyphs
 #   pass_introduction         Space until the menu bar stands on row 1
+#   wait_for_menu             waits (10 s at most) until the menu bar stands on row 1, for a
+#                             program started with --no-intro
 #   close_program             the termination signal, as the window manager's close: exit 0 or fail
 # Keys go out by X keycode: xdotool by key name may press a second key (Shift_R also presses
 # the left Shift), and the window must see the same physical keys as the script names.
@@ -117,7 +120,9 @@ program_folder() {
 }
 
 start_program() {
-  SDL_AUDIODRIVER=dummy "$1/tastopisarz" >"$work/program.log" 2>&1 &
+  local folder=$1
+  shift
+  SDL_AUDIODRIVER=dummy "$folder/tastopisarz" "$@" >"$work/program.log" 2>&1 &
   app_pid=$!
   find_window Tastopisarz
 }
@@ -137,6 +142,15 @@ pass_introduction() {
     sleep 0.5
   done
   read_rows 1 | grep -q "Poziom III" || fail "the main menu never came up"
+}
+
+wait_for_menu() {
+  for _ in $(seq 50); do
+    read_rows 1 | grep -q "Poziom III" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/program.log")"
+    sleep 0.2
+  done
+  fail "the main menu did not come up: $(read_rows 1 2 3)"
 }
 
 # The window manager's close asks SDL to quit, as the termination signal does: the program

@@ -1,0 +1,167 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+
+#ifndef TASTO_VERSION
+#error "the build names the version (TASTO_VERSION)"
+#endif
+
+namespace tasto::app {
+
+const char* const kVersion = TASTO_VERSION;
+
+namespace {
+
+// An app with the conventions all three programs share: --help, --version and a usage
+// line on errors.
+struct CommandLine {
+  CommandLine(std::string name, std::string description, std::string usage)
+      : app(std::move(description), name), name(std::move(name)), usage(std::move(usage)) {
+    app.set_version_flag("--version", this->name + " " + kVersion, "Print the version and exit");
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.get_formatter()->column_width(26);
+  }
+
+  // Parses args (after the program's name); an exit code when the program ends here.
+  std::optional<int> Parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+      app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+      out << app.help();
+      return 0;
+    } catch (const CLI::CallForVersion& version) {
+      out << version.what() << "\n";
+      return 0;
+    } catch (const CLI::ParseError& error) {
+      return Fail(error.what(), err);
+    }
+    return std::nullopt;
+  }
+
+  int Fail(const std::string& reason, std::ostream& err) const {
+    err << name << ": " << reason << "\n"
+        << "usage: " << usage << "\n"
+        << "Try '" << name << " --help' for more information.\n";
+    return 2;
+  }
+
+  CLI::App app;
+  std::string name;
+  std::string usage;
+};
+
+const char kFilesFooter[] =
+    "Files: when the program's own folder holds TAST.L32 (a build folder, an unpacked\n"
+    "archive), the program reads and writes its files there. Otherwise (an installed copy)\n"
+    "its folder is $XDG_DATA_HOME/tastopisarz/ (~/.local/share/tastopisarz/ by default),\n"
+    "made at the first start with the installed lesson files; TAST.CFG is kept there.";
+
+}  // namespace
+
+std::optional<std::uint64_t> ParseTimeOfDay(const std::string& text) {
+  int h = 0, m = 0, sec = 0, hs = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d.%2d%c", &h, &m, &sec, &hs, &tail) != 4 || h < 0 || h > 23 ||
+      m < 0 || m > 59 || sec < 0 || sec > 59 || hs < 0 || hs > 99)
+    return std::nullopt;
+  return ((static_cast<std::uint64_t>(h) * 60 + m) * 60 + sec) * 1000 + hs * 10;
+}
+
+std::optional<int> ParseWindowCommand(const std::vector<std::string>& args, WindowCommand& command,
+                                      std::ostream& out, std::ostream& err) {
+  CommandLine line("tastopisarz", "Tastopisarz: a touch-typing course with Polish texts, in a window.",
+                   "tastopisarz [--no-intro]");
+  line.app.add_flag("--no-intro", command.no_intro, "Start without the introduction: straight to the menu")
+      ->disable_flag_override();
+  line.app.footer(kFilesFooter);
+  return line.Parse(args, out, err);
+}
+
+std::optional<int> ParseReplayCommand(const std::vector<std::string>& args, ReplayCommand& command,
+                                      std::ostream& out, std::ostream& err) {
+  CommandLine line("tastopisarz-replay",
+                   "Runs Tastopisarz on the scripted machine (virtual clock) with DIR as the program's folder,\n"
+                   "playing the keys of SCRIPT; prints the last screen and the exit code.",
+                   "tastopisarz-replay [--seed N] [--time HH:MM:SS.hh] [--card vga|hercules] [--no-intro] DIR "
+                   "SCRIPT");
+  unsigned seed = 0;
+  CLI::Option* seed_option =
+      line.app.add_option("--seed", seed, "The random generator's seed (else taken from the time of day)")
+          ->type_name("N");
+  std::string time;
+  line.app.add_option("--time", time, "The time of day at the start (default 12:00:00.00)")
+      ->type_name("HH:MM:SS.hh")
+      ->check(CLI::Validator(
+          [](std::string& value) { return ParseTimeOfDay(value) ? std::string() : "not a time HH:MM:SS.hh: " + value; },
+          "", "time of day"));
+  std::string card = "vga";
+  line.app.add_option("--card", card, "The display card")
+      ->type_name("vga|hercules")
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            return value == "vga" || value == "hercules" ? std::string() : "not a display card: " + value;
+          },
+          "", "display card"));
+  line.app.add_flag("--no-intro", command.no_intro, "Start without the introduction")->disable_flag_override();
+  line.app.add_option("DIR", command.dir, "The program's folder (lesson files, TAST.CFG)")->required()->type_name("");
+  line.app.add_option("SCRIPT", command.script, "The script: one command a line")->required()->type_name("");
+  line.app.footer(
+      "Script commands: press CHORD..., down KEY, up KEY, type TEXT, wait MS, pace MS, screen,\n"
+      "attrs, sounds. Exit status: the program's, or 2 for a bad command line or script.");
+  if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
+  if (seed_option->count() > 0) command.seed = seed;
+  if (!time.empty()) command.start_time_of_day_ms = *ParseTimeOfDay(time);
+  command.card = card == "hercules" ? pc::DisplayCard::kHercules : pc::DisplayCard::kVga;
+  return std::nullopt;
+}
+
+std::optional<int> ParseTextCommand(const std::vector<std::string>& args, TextCommand& command,
+                                    std::ostream& out, std::ostream& err) {
+  CommandLine line("tastopisarz-text",
+                   "Converts the lesson material files of Tastopisarz (TAST.L32 ... TAST.L35, Mazovia code\n"
+                   "page, CR LF line ends) to UTF-8 text for editing, and back.",
+                   "tastopisarz-text (--to-utf8 | --from-utf8) (FILE | -) [-o OUTPUT]");
+  std::string to, from, output;
+  CLI::Option* to_option =
+      line.app.add_option("--to-utf8", to, "FILE is a lesson file; writes it as UTF-8 with LF line ends")
+          ->type_name("FILE");
+  CLI::Option* from_option =
+      line.app
+          .add_option("--from-utf8", from,
+                      "FILE is UTF-8 text; writes it as a lesson file\n"
+                      "(FILE is a regular file, or - for standard input)")
+          ->type_name("FILE");
+  CLI::Option* output_option =
+      line.app
+          .add_option("-o", output,
+                      "Write to OUTPUT (replaced only when the whole conversion\n"
+                      "succeeds, keeping its mode) instead of standard output")
+          ->type_name("OUTPUT");
+  line.app.footer(
+      "Only characters that a key of the course types are accepted: letters, digits, the\n"
+      "space, the Polish letters and ! @ # $ % ^ & * ( ) - _ = + [ ] { } ; : ' \" , . < > / ?\n"
+      "(no tab, no ` ~ \\ |). Lines of a lesson file hold at most 79 characters. A character\n"
+      "at fault is reported as FILE:LINE:COLUMN and nothing is written.\n"
+      "\n"
+      "Exit codes: 0 done, 1 a character at fault, 2 usage error, 3 a file cannot be read or\n"
+      "written.");
+  if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
+  if ((to_option->count() > 0) == (from_option->count() > 0))
+    return line.Fail("exactly one of --to-utf8 FILE and --from-utf8 FILE is needed", err);
+  command.to_utf8 = to_option->count() > 0;
+  command.input = command.to_utf8 ? to : from;
+  if (command.input.empty()) return line.Fail("the file name is empty", err);
+  if (output_option->count() > 0) {
+    if (output.empty()) return line.Fail("the output file name is empty", err);
+    command.output = output;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tasto::app

@@ -1,0 +1,52 @@
+// The command lines of the three programs, read with CLI11. Each Parse… function takes the
+// arguments after the program's name and either fills in what the program is to do and
+// returns nothing, or returns the exit code the program ends with at once: 0 after --help
+// or --version (their text on out), 2 after a usage error (the reason and a usage line on
+// err).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/scripted/scripted_machine.h"
+
+namespace tasto::app {
+
+// The program's version, as --version and the package state it.
+extern const char* const kVersion;
+
+// tastopisarz [--no-intro]
+struct WindowCommand {
+  bool no_intro = false;
+};
+std::optional<int> ParseWindowCommand(const std::vector<std::string>& args, WindowCommand& command,
+                                      std::ostream& out, std::ostream& err);
+
+// tastopisarz-replay [--seed N] [--time HH:MM:SS.hh] [--card vga|hercules] [--no-intro] DIR SCRIPT
+struct ReplayCommand {
+  std::optional<unsigned> seed;
+  std::uint64_t start_time_of_day_ms = 12ull * 3600 * 1000;
+  pc::DisplayCard card = pc::DisplayCard::kVga;
+  bool no_intro = false;
+  std::string dir;     // the program's folder
+  std::string script;  // the script file
+};
+std::optional<int> ParseReplayCommand(const std::vector<std::string>& args, ReplayCommand& command,
+                                      std::ostream& out, std::ostream& err);
+
+// tastopisarz-text (--to-utf8 FILE | --from-utf8 FILE) [-o OUTPUT]
+struct TextCommand {
+  bool to_utf8 = false;  // else from UTF-8
+  std::string input;
+  std::optional<std::string> output;  // none: standard output
+};
+std::optional<int> ParseTextCommand(const std::vector<std::string>& args, TextCommand& command,
+                                    std::ostream& out, std::ostream& err);
+
+// A time of day as HH:MM:SS.hh, in milliseconds since midnight.
+std::optional<std::uint64_t> ParseTimeOfDay(const std::string& text);
+
+}  // namespace tasto::app

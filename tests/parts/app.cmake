@@ -1,0 +1,9 @@
+# The command lines and the program's folder of the hosts in src/app/.
+target_link_libraries(tasto_tests PRIVATE tasto_app)
+
+set(TASTO_COMMANDS tastopisarz-replay tastopisarz-text)
+if(TARGET tastopisarz)
+  list(APPEND TASTO_COMMANDS tastopisarz)
+endif()
+add_test(NAME commands.help_version_and_usage_errors
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/commands_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${TASTO_COMMANDS})
