@@ -15,12 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "config/settings.h"
+#include "info/credits.h"
 #include "pc/machine.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "shell/intro.h"
 #include "shell/program.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
 
 namespace {
 
@@ -84,11 +85,10 @@ class CadenceMachine : public pc::Machine {
 
 int main(int argc, char** argv) {
   CadenceMachine machine;
-  tasto::SetMachine(&machine);
-  tasto::settings = tasto::StandardSettings();
+  tasto::RunScope run(machine);
   tasto::PrepareFrame();
   tasto::UnscrambleCreditsText();
-  tasto::randomGenerator.seed(argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 1);
+  run.State().randomGenerator.seed(argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 1);
   try {
     tasto::PlayIntro();
   } catch (const pc::ProgramExit&) {

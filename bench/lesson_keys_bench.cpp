@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "config/settings.h"
 #include "input/keyboard_hook.h"
 #include "keyboard/key_picture.h"
 #include "lessons/exercise.h"
 #include "pc/sdl/sdl_machine.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void OnPresent() {
   const int key = awaited_key.load();
   if (key < 0) return;
   const pc::Cell& cell = tasto::TheMachine().Screen().At(kHomeKeys[key].label_column, kLabelRow);
-  if (cell.attr != tasto::settings[tasto::ScreenElement::KolorKlawiszaKtoryNalezyNacisnac].Attribute()) return;
+  if (cell.attr != tasto::TheRun().settings[tasto::ScreenElement::KolorKlawiszaKtoryNalezyNacisnac].Attribute()) return;
   std::lock_guard lock(mutex);
   lit_frame_at = Clock::now();
   lit_frame_seen = true;
@@ -110,14 +110,13 @@ int main(int argc, char** argv) {
   }
 
   pc::SdlMachine machine({.program_path = "/tmp/tastopisarz-bench", .title = "tasto-bench"});
-  tasto::SetMachine(&machine);
-  tasto::settings = tasto::StandardSettings();
+  tasto::RunScope run(machine);
   tasto::PrepareFrame();
   tasto::InstallKeyboardHook();
   tasto::DrawFrame(true);
   tasto::DrawKeyboard();
   // The key that started the run has been let go.
-  tasto::modifierState.LastScanCode = 57 + 128;
+  run.State().modifierState.LastScanCode = 57 + 128;
 
   std::vector<double> latencies_ms;
   double idle_cpu_share = 0;

@@ -1,4 +1,5 @@
 #include "config/colour_settings.h"
+#include "run/run_state.h"
 
 #include <array>
 #include <cstdint>
@@ -6,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
 #include "keyboard/key_highlight.h"
-#include "shell/screen.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -125,7 +126,7 @@ class ColourScreen {
 
 ColourScreen::ColourScreen() {
   for (std::size_t i = 0; i < kKeyboardElements.size(); ++i)
-    saved_keyboard_[i] = settings[kKeyboardElements[i]];
+    saved_keyboard_[i] = TheRun().settings[kKeyboardElements[i]];
   for (int g = 0; g < 5; ++g) {
     const GroupDefinition& definition = kGroups[g];
     ColourGroup& group = groups_[g];
@@ -137,7 +138,7 @@ ColourScreen::ColourScreen() {
       if (e < definition.count) {
         item.element = definition.elements[e];
         item.label = ConvertText(Padded(kScreenElements[static_cast<int>(item.element) - 1].label, 60));
-        item.pair = settings[item.element];
+        item.pair = TheRun().settings[item.element];
       } else {
         item.element = definition.elements[0];
         item.label.assign(60, ' ');
@@ -364,7 +365,7 @@ void ColourScreen::DrawPreview() {
 // Six keys of the keyboard picture, at their own places, which fall inside the preview.
 void ColourScreen::DrawKeyboardPreview() {
   const ColourGroup& group = groups_[kKeyboardGroup - 1];
-  for (int e = 0; e < group.count; ++e) settings[group.items[e].element] = group.items[e].pair;
+  for (int e = 0; e < group.count; ++e) TheRun().settings[group.items[e].element] = group.items[e].pair;
   // Release codes of H, J, K, N, M and the comma: the keys unlit.
   for (std::uint8_t key : {163, 164, 165, 177, 178, 179}) ShowKey({}, key, 0);
   constexpr std::uint8_t kJ = 36;
@@ -426,11 +427,11 @@ void ColourScreen::Run() {
       DrawGroup(group_, true);
     } else if (ch == kEnter) {
       for (const ColourGroup& group : groups_)
-        for (int e = 0; e < group.count; ++e) settings[group.items[e].element] = group.items[e].pair;
+        for (int e = 0; e < group.count; ++e) TheRun().settings[group.items[e].element] = group.items[e].pair;
       break;
     } else if (ch == kEsc) {
       for (std::size_t i = 0; i < kKeyboardElements.size(); ++i)
-        settings[kKeyboardElements[i]] = saved_keyboard_[i];
+        TheRun().settings[kKeyboardElements[i]] = saved_keyboard_[i];
       break;
     } else {
       Beep();

@@ -1,9 +1,10 @@
 #include "config/config_file.h"
 
 #include "config/config_recovery.h"
+#include "dos/run_time_error.h"
 #include "input/polish_font.h"
-#include "shell/run_time_error.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "screen/screen.h"
 
 namespace tasto {
 
@@ -38,17 +39,21 @@ constexpr std::string_view kModeHeading[] = {
 constexpr int kFirstColourKey = 3;  // index of KolorTla-znaki
 constexpr int kModeKey = 29;
 
-std::array<ConfigEntry, kConfigKeyCount> MakeEntries() {
-  std::array<ConfigEntry, kConfigKeyCount> entries;
-  entries[0].key = "DzwiekBledu";
-  entries[1].key = "DzwiekNaukaStuk";
-  entries[2].key = "DzwiekNaukaBlad";
-  for (int i = 0; i < kScreenElementCount; ++i) {
-    entries[kFirstColourKey + 2 * i].key = std::string(kScreenElements[i].stem) + "-znaki";
-    entries[kFirstColourKey + 2 * i + 1].key = std::string(kScreenElements[i].stem) + "-tlo";
-  }
-  entries[kModeKey].key = "PolskieLitery";
-  return entries;
+// The 30 key names in file order.
+const std::array<std::string, kConfigKeyCount>& Keys() {
+  static const std::array<std::string, kConfigKeyCount> keys = [] {
+    std::array<std::string, kConfigKeyCount> names;
+    names[0] = "DzwiekBledu";
+    names[1] = "DzwiekNaukaStuk";
+    names[2] = "DzwiekNaukaBlad";
+    for (int i = 0; i < kScreenElementCount; ++i) {
+      names[kFirstColourKey + 2 * i] = std::string(kScreenElements[i].stem) + "-znaki";
+      names[kFirstColourKey + 2 * i + 1] = std::string(kScreenElements[i].stem) + "-tlo";
+    }
+    names[kModeKey] = "PolskieLitery";
+    return names;
+  }();
+  return keys;
 }
 
 Kind KindOf(int index) {
@@ -101,24 +106,18 @@ bool ForEachLine(std::string_view text, OnLine on_line) {
 
 }  // namespace
 
-std::array<ConfigEntry, kConfigKeyCount> configEntries = MakeEntries();
-
-void ResetConfigEntries() {
-  for (ConfigEntry& entry : configEntries) entry.value.clear();
-}
-
-std::string ConfigFileText(const Settings& from) {
-  configEntries[0].value = from.DzwiekBledu ? "1" : "0";
-  configEntries[1].value = from.DzwiekNaukaStuk ? "1" : "0";
-  configEntries[2].value = from.DzwiekNaukaBlad ? "1" : "0";
+std::string ConfigFileText(const Settings& from, ConfigValueTexts& values) {
+  values[0] = from.DzwiekBledu ? "1" : "0";
+  values[1] = from.DzwiekNaukaStuk ? "1" : "0";
+  values[2] = from.DzwiekNaukaBlad ? "1" : "0";
   for (int i = 0; i < kScreenElementCount; ++i) {
-    configEntries[kFirstColourKey + 2 * i].value = std::to_string(from.colours[i].znaki);
-    configEntries[kFirstColourKey + 2 * i + 1].value = std::to_string(from.colours[i].tlo);
+    values[kFirstColourKey + 2 * i] = std::to_string(from.colours[i].znaki);
+    values[kFirstColourKey + 2 * i + 1] = std::to_string(from.colours[i].tlo);
   }
   switch (from.polishMode) {
-    case PolishMode::kSoftwareFont: configEntries[kModeKey].value = "1"; break;
-    case PolishMode::kHerculesHardware: configEntries[kModeKey].value = "2"; break;
-    case PolishMode::kPlainLetters: configEntries[kModeKey].value = "3"; break;
+    case PolishMode::kSoftwareFont: values[kModeKey] = "1"; break;
+    case PolishMode::kHerculesHardware: values[kModeKey] = "2"; break;
+    case PolishMode::kPlainLetters: values[kModeKey] = "3"; break;
   }
 
   std::string out;
@@ -127,7 +126,7 @@ std::string ConfigFileText(const Settings& from) {
     out += "\r\n";
   };
   const auto key_lines = [&](int first, int last) {
-    for (int i = first; i <= last; ++i) line(configEntries[i].key + "=" + configEntries[i].value);
+    for (int i = first; i <= last; ++i) line(Keys()[i] + "=" + values[i]);
   };
   for (std::string_view text : kSoundHeading) line(text);
   line("");
@@ -145,18 +144,19 @@ std::string ConfigFileText(const Settings& from) {
   return out;
 }
 
-ConfigReadResult ParseConfigText(std::string_view text, const Settings& start) {
+ConfigReadResult ParseConfigText(std::string_view text, const Settings& start,
+                                 ConfigValueTexts& values) {
   ConfigReadResult result{ConfigReadResult::Outcome::kAccepted, {}, start};
   int accepted = 0;
   const bool whole = ForEachLine(text, [&](std::string_view line) {
     if (line.empty() || line[0] == ';') return true;
     for (int i = 0; i < kConfigKeyCount; ++i) {
-      const std::string& key = configEntries[i].key;
+      const std::string& key = Keys()[i];
       if (!line.starts_with(key)) continue;
       // The character after the key is the separator, whatever it is.
       const std::string_view value = line.size() > key.size() ? line.substr(key.size() + 1) : "";
       if (!ValueFits(KindOf(i), value)) break;
-      configEntries[i].value = value;
+      values[i] = value;
       ++accepted;
       return true;
     }
@@ -171,15 +171,15 @@ ConfigReadResult ParseConfigText(std::string_view text, const Settings& start) {
   }
 
   Settings& s = result.settings;
-  s.DzwiekBledu = configEntries[0].value != "0";
-  s.DzwiekNaukaStuk = configEntries[1].value != "0";
-  s.DzwiekNaukaBlad = configEntries[2].value != "0";
+  s.DzwiekBledu = values[0] != "0";
+  s.DzwiekNaukaStuk = values[1] != "0";
+  s.DzwiekNaukaBlad = values[2] != "0";
   for (int i = 0; i < kScreenElementCount; ++i) {
-    s.colours[i].znaki = Number(configEntries[kFirstColourKey + 2 * i].value);
-    s.colours[i].tlo = Number(configEntries[kFirstColourKey + 2 * i + 1].value);
+    s.colours[i].znaki = Number(values[kFirstColourKey + 2 * i]);
+    s.colours[i].tlo = Number(values[kFirstColourKey + 2 * i + 1]);
   }
   // An empty value text (the key never seen in this run) leaves the mode as it was.
-  const std::string& mode = configEntries[kModeKey].value;
+  const std::string& mode = values[kModeKey];
   if (!mode.empty()) {
     if (mode[0] == '1') s.polishMode = PolishMode::kSoftwareFont;
     else if (mode[0] == '2') s.polishMode = PolishMode::kHerculesHardware;
@@ -188,10 +188,15 @@ ConfigReadResult ParseConfigText(std::string_view text, const Settings& start) {
   return result;
 }
 
-void WriteConfigFile() { WriteProgramFile(kConfigFileName, ConfigFileText(settings)); }
+void WriteConfigFile() {
+  RunState& run = TheRun();
+  WriteProgramFile(kConfigFileName, ConfigFileText(run.settings, run.configValueTexts));
+}
 
 void ReadConfigFile() {
-  const ConfigReadResult result = ParseConfigText(ReadProgramFile(kConfigFileName, kMaxConfigFileBytes), settings);
+  RunState& run = TheRun();
+  const ConfigReadResult result = ParseConfigText(
+      ReadProgramFile(kConfigFileName, kMaxConfigFileBytes), run.settings, run.configValueTexts);
   switch (result.outcome) {
     case ConfigReadResult::Outcome::kRejectedLine:
       WriteLine("\"" + result.rejected_line + "\"");
@@ -203,8 +208,8 @@ void ReadConfigFile() {
       ConfigRecoveryPrompt();
       return;
     case ConfigReadResult::Outcome::kAccepted:
-      settings = result.settings;
-      if (settings.polishMode == PolishMode::kSoftwareFont) LoadPolishFont();
+      run.settings = result.settings;
+      if (run.settings.polishMode == PolishMode::kSoftwareFont) LoadPolishFont();
       return;
   }
 }

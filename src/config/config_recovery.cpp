@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "config/config_file.h"
-#include "config/settings.h"
 #include "input/keyboard_hook.h"
 #include "input/polish_font.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -38,7 +38,7 @@ void ConfigRecoveryPrompt() {
     RestoreKeyboardVector();
     TheMachine().Exit(0);
   }
-  if (settings.polishMode == PolishMode::kPlainLetters) PolishLettersQuestion();
+  if (TheRun().settings.polishMode == PolishMode::kPlainLetters) PolishLettersQuestion();
   WriteConfigFile();
 }
 
@@ -64,11 +64,11 @@ void PolishLettersQuestion() {
   WriteLine("");
   if (answer != '1') return;
   if (vga) {
-    settings.polishMode = PolishMode::kSoftwareFont;
+    TheRun().settings.polishMode = PolishMode::kSoftwareFont;
     LoadPolishFont();
   } else {
-    settings.polishMode = PolishMode::kHerculesHardware;
-    settings.colours = MonoColours;
+    TheRun().settings.polishMode = PolishMode::kHerculesHardware;
+    TheRun().settings.colours = MonoColours;
   }
 }
 

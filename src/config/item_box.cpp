@@ -1,6 +1,6 @@
 #include "config/item_box.h"
 
-#include "shell/screen.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {

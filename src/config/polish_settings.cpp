@@ -1,4 +1,5 @@
 #include "config/polish_settings.h"
+#include "run/run_state.h"
 
 #include <array>
 #include <cstdint>
@@ -6,9 +7,9 @@
 #include <string_view>
 
 #include "config/item_box.h"
-#include "config/settings.h"
 #include "input/polish_font.h"
-#include "shell/screen.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -39,7 +40,7 @@ void PolishSettingsScreen() {
   std::array<std::string, 3> items;
   for (int i = 0; i < 3; ++i) {
     // The mark shows the mode in force at opening and stays there while the highlight moves.
-    const bool in_force = kChoices[i].mode == settings.polishMode;
+    const bool in_force = kChoices[i].mode == TheRun().settings.polishMode;
     items[i] = BoxItemText(kChoices[i].text, kItemWidth, in_force);
     if (in_force) current = i + 1;
   }
@@ -53,8 +54,8 @@ void PolishSettingsScreen() {
     if (ch == kEnter) {
       // Applied even when the mode is the one in force: the font is loaded or the text mode
       // set again.
-      settings.polishMode = kChoices[current - 1].mode;
-      if (settings.polishMode == PolishMode::kSoftwareFont)
+      TheRun().settings.polishMode = kChoices[current - 1].mode;
+      if (TheRun().settings.polishMode == PolishMode::kSoftwareFont)
         LoadPolishFont();
       else
         RestoreTextMode();

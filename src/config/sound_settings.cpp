@@ -1,4 +1,5 @@
 #include "config/sound_settings.h"
+#include "run/run_state.h"
 
 #include <array>
 #include <cstdint>
@@ -6,8 +7,8 @@
 #include <string_view>
 
 #include "config/item_box.h"
-#include "config/settings.h"
-#include "shell/screen.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -33,8 +34,8 @@ constexpr std::uint8_t kEnter = 13, kEsc = 27, kSpace = ' ';
 
 void SoundSettingsScreen() {
   // The marks in the item texts are the screen's working copy of the switches.
-  bool* const switches[3] = {&settings.DzwiekBledu, &settings.DzwiekNaukaStuk,
-                             &settings.DzwiekNaukaBlad};
+  bool* const switches[3] = {&TheRun().settings.DzwiekBledu, &TheRun().settings.DzwiekNaukaStuk,
+                             &TheRun().settings.DzwiekNaukaBlad};
   std::array<std::string, 3> items;
   for (int i = 0; i < 3; ++i) items[i] = BoxItemText(kItems[i], kItemWidth, *switches[i]);
   const ItemBox box{10, items};

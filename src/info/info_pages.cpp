@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "config/settings.h"
-#include "shell/intro.h"
-#include "shell/screen.h"
+#include "info/credits.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {

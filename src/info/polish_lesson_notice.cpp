@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/screen.h"
+#include "screen/screen.h"
 
 namespace tasto {
 

@@ -1,28 +1,25 @@
 #include "input/keyboard_hook.h"
 
-#include "shell/program_state.h"
+#include "pc/key_codes.h"
+#include "run/run_state.h"
 
 namespace tasto {
 
-ModifierState modifierState{};
-pc::InterruptVector PreviousKeyboardHandler{};
-
-namespace {
-bool hook_installed = false;
-}
-
-void KeyboardHook(void* /*context*/) {
-  pc::Keyboard& keyboard = TheMachine().Keys();
+void KeyboardHook(void* context) {
+  RunState& run = *static_cast<RunState*>(context);
+  pc::Keyboard& keyboard = run.machine.Keys();
   const std::uint8_t byte = keyboard.ReadPort60();
-  ModifierState& m = modifierState;
+  ModifierState& m = run.modifierState;
+  // The BIOS is handed this byte in place of the Ctrl press.
+  constexpr std::uint8_t kCtrlPressStandIn = 10;
   switch (byte) {
-    case 29:  // Ctrl press
-      keyboard.WritePort60(10);
+    case pc::scan::kCtrl:
+      keyboard.WritePort60(kCtrlPressStandIn);
       m.ExtendedPrefix = 0;
       break;
-    case 42: m.LeftShift = 1; m.ExtendedPrefix = 0; break;
-    case 54: m.RightShift = 1; m.ExtendedPrefix = 0; break;
-    case 56:
+    case pc::scan::kLeftShift: m.LeftShift = 1; m.ExtendedPrefix = 0; break;
+    case pc::scan::kRightShift: m.RightShift = 1; m.ExtendedPrefix = 0; break;
+    case pc::scan::kAlt:
       if (m.ExtendedPrefix) {
         m.ExtendedPrefix = 0;
         m.RightAlt = 1;
@@ -30,9 +27,9 @@ void KeyboardHook(void* /*context*/) {
         m.LeftAlt = 1;
       }
       break;
-    case 170: m.LeftShift = 0; m.ExtendedPrefix = 0; break;
-    case 182: m.RightShift = 0; m.ExtendedPrefix = 0; break;
-    case 184:
+    case pc::Release(pc::scan::kLeftShift): m.LeftShift = 0; m.ExtendedPrefix = 0; break;
+    case pc::Release(pc::scan::kRightShift): m.RightShift = 0; m.ExtendedPrefix = 0; break;
+    case pc::Release(pc::scan::kAlt):
       if (m.ExtendedPrefix) {
         m.ExtendedPrefix = 0;
         m.RightAlt = 0;
@@ -40,27 +37,23 @@ void KeyboardHook(void* /*context*/) {
         m.LeftAlt = 0;
       }
       break;
-    case 224: m.ExtendedPrefix = 1; break;
+    case pc::kExtendedPrefix: m.ExtendedPrefix = 1; break;
     default:
       m.ExtendedPrefix = 0;
       m.LastScanCode = byte;
       break;
   }
-  if (PreviousKeyboardHandler.handler) PreviousKeyboardHandler.handler(PreviousKeyboardHandler.context);
+  const pc::InterruptVector& previous = run.previousKeyboardHandler;
+  if (previous.handler) previous.handler(previous.context);
 }
 
 void InstallKeyboardHook() {
-  pc::Keyboard& keyboard = TheMachine().Keys();
-  modifierState = {};
-  PreviousKeyboardHandler = keyboard.GetVector();
-  keyboard.SetVector({&KeyboardHook, nullptr});
-  hook_installed = true;
-}
-
-void RestoreKeyboardVector() {
-  if (!hook_installed) return;
-  TheMachine().Keys().SetVector(PreviousKeyboardHandler);
-  hook_installed = false;
+  RunState& run = TheRun();
+  pc::Keyboard& keyboard = run.machine.Keys();
+  run.modifierState = {};
+  run.previousKeyboardHandler = keyboard.GetVector();
+  keyboard.SetVector({&KeyboardHook, &run});
+  run.keyboardHookInstalled = true;
 }
 
 }  // namespace tasto

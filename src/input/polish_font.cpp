@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/program_state.h"
+#include "run/run_state.h"
 #include "text/code_page.h"
 #include "text/polish_letters.h"
 

@@ -4,10 +4,10 @@
 #include <span>
 #include <string_view>
 
-#include "config/settings.h"
 #include "keyboard/char_key_table.h"
 #include "keyboard/key_highlight.h"
-#include "shell/screen.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/program_state.h"
+#include "run/run_state.h"
 
 namespace tasto {
 

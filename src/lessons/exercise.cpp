@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "config/settings.h"
 #include "input/keyboard_hook.h"
 #include "keyboard/key_highlight.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 
 namespace tasto {
 
@@ -201,11 +201,11 @@ void EndClick() {
 }
 
 void ClickSound() {
-  if (settings.DzwiekNaukaStuk) Sound(2000);
+  if (TheRun().settings.DzwiekNaukaStuk) Sound(2000);
 }
 
 void ErrorSound() {
-  if (settings.DzwiekNaukaBlad) Sound(1000);
+  if (TheRun().settings.DzwiekNaukaBlad) Sound(1000);
 }
 
 PressKind JudgePress(ExerciseMode mode, std::uint8_t key, const ModifierFlags& pressed, std::uint8_t expectedKey,
@@ -229,7 +229,7 @@ void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& l
   // code differs from the previous key, or after the 150th.
   const std::uint64_t start = machine.NowMs();
   const std::uint64_t last = start + kRounds * kRoundMs;
-  const bool changed = machine.WaitUntil(last, [&] { return modifierState.LastScanCode != previous; });
+  const bool changed = machine.WaitUntil(last, [&] { return TheRun().modifierState.LastScanCode != previous; });
   if (changed) {
     const std::uint64_t elapsed = machine.NowMs() - start;
     const std::uint64_t round_end = start + std::max<std::uint64_t>(1, (elapsed + kRoundMs - 1) / kRoundMs) * kRoundMs;
@@ -238,14 +238,14 @@ void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& l
   while (machine.KeyPressed()) machine.ReadKey();
   // A release counts as no key: wait for the next press.
   machine.WaitUntil(pc::kNoDeadline, [] {
-    const std::uint8_t code = modifierState.LastScanCode;
+    const std::uint8_t code = TheRun().modifierState.LastScanCode;
     return code >= 1 && code <= 128;
   });
-  key = modifierState.LastScanCode;
-  leftShift = modifierState.LeftShift != 0;
-  rightShift = modifierState.RightShift != 0;
-  leftAlt = modifierState.LeftAlt != 0;
-  rightAlt = modifierState.RightAlt != 0;
+  key = TheRun().modifierState.LastScanCode;
+  leftShift = TheRun().modifierState.LeftShift != 0;
+  rightShift = TheRun().modifierState.RightShift != 0;
+  leftAlt = TheRun().modifierState.LeftAlt != 0;
+  rightAlt = TheRun().modifierState.RightAlt != 0;
   while (machine.KeyPressed()) machine.ReadKey();
 }
 
@@ -267,7 +267,7 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
     run.text = ConvertText(typed);
   }
   // The key that started the lesson may still be down: its press is not the first press.
-  TheMachine().WaitUntil(pc::kNoDeadline, [] { return modifierState.LastScanCode >= 129; });
+  TheMachine().WaitUntil(pc::kNoDeadline, [] { return TheRun().modifierState.LastScanCode >= 129; });
   run.arrowColumn = 1;
   run.arrowRow = 18;
   switch (mode) {

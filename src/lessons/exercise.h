@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
 #include "keyboard/char_key_table.h"
 #include "lessons/exercise_mode.h"
+#include "run/settings.h"
 
 namespace tasto {
 

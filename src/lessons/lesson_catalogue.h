@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
 #include "lessons/exercise_mode.h"
+#include "run/settings.h"
 
 namespace tasto {
 

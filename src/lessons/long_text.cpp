@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
 #include "lessons/exercise.h"
 #include "material/lesson_files.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 
 namespace tasto {
 
@@ -34,7 +35,7 @@ void RunLongText(ExerciseRun& run, std::uint8_t paragraph) {
     std::string line;
     for (char c : file_line)
       if (LookUpCharKey(static_cast<std::uint8_t>(c))) line += c;
-    if (settings.polishMode == PolishMode::kPlainLetters) line = ConvertText(line);
+    if (TheRun().settings.polishMode == PolishMode::kPlainLetters) line = ConvertText(line);
     lines.push_back(line.substr(0, kMaxColumns - 1) + '\r');
     if (lines.size() == kMaxLines) break;
   }

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "shell/screen.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "config/settings.h"
 #include "keyboard/key_picture.h"
 #include "lessons/drill.h"
 #include "lessons/exercise.h"
 #include "lessons/lesson_catalogue.h"
 #include "lessons/results.h"
 #include "material/lesson_files.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -44,14 +44,14 @@ std::uint32_t ClockNow() { return ClockReading(TheMachine().GetTime()); }
 
 void RunLesson(int number) {
   const LessonDefinition& lesson = Lesson(number);
-  const bool plain_letters = settings.polishMode == PolishMode::kPlainLetters;
+  const bool plain_letters = TheRun().settings.polishMode == PolishMode::kPlainLetters;
   if (number != 35) DrawKeyboard();
   for (;;) {
     // The texts that are known before the page: lesson 31's two lines, the lesson files'.
     std::string text;
     std::uint16_t count = lesson.characterCount;
     if (lesson.text == LessonText::kTwoLineDrill) {
-      text = TwoLineDrill(DrillCharactersFor(number, settings.polishMode));
+      text = TwoLineDrill(DrillCharactersFor(number, TheRun().settings.polishMode));
     } else if (lesson.text == LessonText::kMaterialLines) {
       MaterialLines lines = PickMaterialLines(lesson.materialFile);
       text = std::move(lines.text);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "dos/run_time_error.h"
 #include "input/keyboard_hook.h"
 #include "keyboard/char_key_table.h"
-#include "shell/program_state.h"
-#include "shell/run_time_error.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "screen/screen.h"
 
 namespace tasto {
 

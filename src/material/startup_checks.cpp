@@ -7,12 +7,12 @@
 
 #include "config/config_file.h"
 #include "config/config_recovery.h"
+#include "dos/run_time_error.h"
 #include "input/keyboard_hook.h"
 #include "material/lesson_files.h"
 #include "material/program_stamp.h"
-#include "shell/program_state.h"
-#include "shell/run_time_error.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "screen/screen.h"
 
 // The slot the build stamps (see program_stamp.h). Volatile and kept, so that the compiler
 // neither drops it nor folds its bytes into the code that reads them.

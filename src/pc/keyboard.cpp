@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "pc/key_codes.h"
+
 namespace pc {
 namespace {
 
@@ -24,8 +26,6 @@ constexpr CharKey kCharKeys[0x3A] = {
     {'b', 'B'},   {'n', 'N'},   {'m', 'M'},   {',', '<'},   {'.', '>'},   {'/', '?'},
     {0, 0},       {'*', '*'},   {0, 0},       {' ', ' '},
 };
-
-constexpr std::uint8_t kCtrl = 0x1D, kLShift = 0x2A, kRShift = 0x36, kAlt = 0x38, kCaps = 0x3A;
 
 bool IsLetterKey(std::uint8_t make) {
   const char c = kCharKeys[make].normal;
@@ -72,31 +72,31 @@ void Keyboard::ClearBuffer() {
 }
 
 void Keyboard::HandleScanByte(std::uint8_t byte) {
-  if (byte == 0xE0) {
+  if (byte == kExtendedPrefix) {
     e0_ = true;
     return;
   }
   const bool extended = e0_;
   e0_ = false;
-  const bool release = byte & 0x80;
-  const std::uint8_t make = byte & 0x7F;
+  const bool release = byte & kReleaseBit;
+  const auto make = static_cast<std::uint8_t>(byte & ~kReleaseBit);
 
   // Shift states. The fake Shift codes that keyboards send around grey keys (E0 2A, E0 AA,
   // E0 36, E0 B6) do not change them.
   switch (make) {
-    case kLShift:
+    case scan::kLeftShift:
       if (!extended) shift_left_ = !release;
       return;
-    case kRShift:
+    case scan::kRightShift:
       if (!extended) shift_right_ = !release;
       return;
-    case kCtrl:
+    case scan::kCtrl:
       ctrl_ = !release;
       return;
-    case kAlt:
+    case scan::kAlt:
       alt_ = !release;
       return;
-    case kCaps:
+    case scan::kCapsLock:
       if (!release) caps_lock_ = !caps_lock_;
       return;
     default:
@@ -106,7 +106,7 @@ void Keyboard::HandleScanByte(std::uint8_t byte) {
 
   const bool shift = shift_left_ || shift_right_;
   if (extended) {
-    if (make == 0x1C) return Store(ctrl_ ? 10 : 13, make);  // keypad Enter
+    if (make == scan::kEnter) return Store(ctrl_ ? 10 : chr::kEnter, make);  // keypad Enter
     if (make == 0x35) return Store('/', make);              // keypad divide
     return Store(0, make);                                  // grey cursor block
   }
@@ -145,7 +145,7 @@ void Keyboard::HandleScanByte(std::uint8_t byte) {
     }
   }
   if (key.normal == 0) return;
-  if (make == 0x0F && shift) return Store(0, 0x0F);  // Shift+Tab
+  if (make == scan::kTab && shift) return Store(chr::kExtended, scan::kTab);  // Shift+Tab
   bool upper = shift;
   if (IsLetterKey(make) && caps_lock_) upper = !upper;
   Store(static_cast<std::uint8_t>(upper ? key.shifted : key.normal), make);

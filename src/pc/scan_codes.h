@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "pc/key_codes.h"
+
 namespace pc {
 
 struct KeyName {
@@ -18,8 +20,5 @@ struct KeyName {
 
 std::span<const KeyName> AllKeys();
 std::optional<KeyName> FindKey(std::string_view name);
-
-inline constexpr std::uint8_t kExtendedPrefix = 0xE0;
-inline constexpr std::uint8_t kReleaseBit = 0x80;
 
 }  // namespace pc

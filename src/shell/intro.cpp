@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "info/credits.h"
+#include "run/run_state.h"
+#include "screen/screen.h"
 #include "shell/intro_text.h"
 #include "shell/program.h"
-#include "shell/program_state.h"
-#include "shell/scrambled_text.h"
-#include "shell/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -39,12 +40,13 @@ struct PieceRef {
   }
 };
 
-// The blocks as the screens use them: unscrambled and converted for the Polish mode, once,
-// when the presentation starts. Block 5 also carries the footer digits of the page typed.
-std::array<std::string, intro_text::kBlockCount> blocks;
+// The blocks as the screens use them (RunState::Intro::blocks): unscrambled and converted for
+// the Polish mode, once, when the presentation starts. Block 5 also carries the footer digits
+// of the page typed.
+std::vector<std::string>& Blocks() { return TheRun().intro.blocks; }
 
 std::string_view Piece(PieceRef ref) {
-  return std::string_view(blocks[ref.block - 1]).substr(ref.start - 1, ref.length);
+  return std::string_view(Blocks()[ref.block - 1]).substr(ref.start - 1, ref.length);
 }
 
 std::string_view Decoration() { return Piece({1, 1, 1}); }
@@ -52,32 +54,10 @@ std::string_view Decoration() { return Piece({1, 1, 1}); }
 // Written between two pieces of block 34 on the closing screen.
 constexpr std::string_view kTwoCharacterLiteral = "95"_mz;
 
-// The credits, stored scrambled until start-up unscrambles them.
-constexpr std::size_t kCreditsLength = 52;
-constexpr StoredText<kCreditsLength> kStoredCredits = []() consteval {
-  // Its lines are shown as pieces of 15, 24 and 13 characters; the first one unconverted,
-  // so it must hold no Polish letter.
-  if (intro_text::kCreditsLines[0].size() != 15 || intro_text::kCreditsLines[1].size() != 24 ||
-      intro_text::kCreditsLines[2].size() != 13)
-    throw "the credits lines are not of 15, 24 and 13 characters";
-  for (char c : intro_text::kCreditsLines[0])
-    if (static_cast<std::uint8_t>(c) >= 128) throw "the author's line must be plain ASCII";
-  StoredText<kCreditsLength> stored{};
-  std::size_t j = 0;
-  for (std::string_view line : intro_text::kCreditsLines)
-    for (char c : line) {
-      if (j == kCreditsLength) throw "the credits are longer than 52 characters";
-      stored[j] = ScrambleCreditsChar(c, j + 1);
-      ++j;
-    }
-  if (j != kCreditsLength) throw "the credits are shorter than 52 characters";
-  return stored;
-}();
-std::string creditsText;
 
-// What clears a row of the sheet or the screen: the inside of the sheet while the pages are
-// typed, whole rows afterwards.
-std::string sheetClearing(71, ' ');
+// What clears a row of the sheet or the screen (RunState::Intro::sheetClearing): the inside
+// of the sheet while the pages are typed, whole rows afterwards.
+std::string& SheetClearing() { return TheRun().intro.sheetClearing; }
 
 void SetBody() { TheMachine().Screen().SetAttribute(kBody); }
 void SetInverse() { TheMachine().Screen().SetAttribute(kInverse); }
@@ -101,7 +81,7 @@ void ClearRows(int first_row) {
   SetBody();
   for (int row = first_row; row <= 24; ++row) {
     GoTo(1, row);
-    Write(sheetClearing);
+    Write(SheetClearing());
   }
 }
 
@@ -116,16 +96,16 @@ std::string HintD() {
   return "  " + std::string(Piece({20, 199, 28})) + std::string(Piece({34, 114, 38}));
 }
 
-// The deadline that the last pause ended on. A pause that starts right where the previous
-// one ended continues from it, so that the time spent writing a character is not added to
-// its pause and a page keeps its cadence on a real clock.
-std::uint64_t lastPauseDeadline = 0;
+// The deadline that the last pause ended on (RunState::Intro::lastPauseDeadline). A pause
+// that starts right where the previous one ended continues from it, so that the time spent
+// writing a character is not added to its pause and a page keeps its cadence on a real clock.
 
 // The pause of n milliseconds that is spent "1 ms at a time, looking for a key after each":
 // one wait that wakes for every key. Esc ends the program; any other key beeps and is
 // dropped, and the time the beep takes is added, as it would be in the stepped loop.
 void WaitWithKeyCheck(unsigned ms) {
   pc::Machine& machine = TheMachine();
+  std::uint64_t& lastPauseDeadline = TheRun().intro.lastPauseDeadline;
   const std::uint64_t now = machine.NowMs();
   std::uint64_t deadline =
       (lastPauseDeadline <= now && now - lastPauseDeadline <= 2 ? lastPauseDeadline : now) + ms;
@@ -246,19 +226,20 @@ constexpr FooterDigit kFooterDigits[] = {
 
 void SetFooterDigits(int page) {
   for (const FooterDigit& d : kFooterDigits)
-    if (d.page == page) blocks[4][d.position - 1] = d.digit;
+    if (d.page == page) Blocks()[4][d.position - 1] = d.digit;
 }
 
 void PrepareBlocks() {
+  Blocks().assign(intro_text::kBlockCount, std::string());
   for (int i = 1; i <= intro_text::kBlockCount; ++i)
-    blocks[i - 1] = ConvertText(intro_text::UnscrambleBlock(i));
+    Blocks()[i - 1] = ConvertText(intro_text::UnscrambleBlock(i));
 }
 
 // Screen 0: paragraphs written under the start-up lines, in the start attribute, without
 // clearing (the screen scrolls when they reach the bottom).
 void ScreenWelcome() {
   pc::TextScreen& screen = TheMachine().Screen();
-  screen.SetAttribute(startAttribute);
+  screen.SetAttribute(TheRun().startAttribute);
   NextRow();
   NextRow();
   GoTo(30, screen.Row());
@@ -338,7 +319,7 @@ void ScreenTypewriter() {
     IntroHint(HintB());
     for (int row = 4; row <= 22; ++row) {
       GoTo(6, row);
-      Write(sheetClearing);
+      Write(SheetClearing());
     }
     SetFooterDigits(page);
     GoTo(9, 22);
@@ -348,7 +329,7 @@ void ScreenTypewriter() {
     TypePage(page);
     GoTo(1, 25);
   }
-  sheetClearing.assign(80, ' ');
+  SheetClearing().assign(80, ' ');
   ClearRows(2);
 }
 
@@ -548,27 +529,10 @@ void ScreenClosing() {
 
 }  // namespace
 
-void UnscrambleCreditsText() {
-  creditsText.clear();
-  for (std::size_t j = 0; j < kStoredCredits.size(); ++j)
-    creditsText += UnscrambleCreditsChar(kStoredCredits[j], j + 1);
-}
-
-std::string_view CreditsText() { return creditsText; }
-
-std::string_view CreditsPiece(int piece) {
-  const std::string_view credits = creditsText;
-  switch (piece) {
-    case 1: return credits.substr(0, 15);
-    case 2: return credits.substr(15, 24);
-    default: return credits.substr(39, 13);
-  }
-}
-
 void PlayIntro() {
   PrepareBlocks();
-  sheetClearing.assign(71, ' ');
-  lastPauseDeadline = 0;
+  SheetClearing().assign(71, ' ');
+  TheRun().intro.lastPauseDeadline = 0;
   ScreenWelcome();
   ScreenTypewriter();
   ScreenParagraphs();

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/scrambled_text.h"
+#include "text/scrambled_text.h"
 
 namespace tasto::intro_text {
 

@@ -270,14 +270,6 @@ inline constexpr Piece kPieces[] = {
     {34, "okaz programu. "_mz},  // 34:167+15
 };
 
-// The credits: the author (no Polish letters: it is written as it stands, in every mode),
-// the workshop, the place and year.
-inline constexpr std::string_view kCreditsLines[] = {
-    "Marek Klawiszek"_mz,
-    "Pracownia Oprogramowania"_mz,
-    "Łódź, 1995 r."_mz,
-};
-
 // Whether characters start .. start + length - 1 (counted from 1) of the block begin at the
 // start of one piece and end at the end of one.
 constexpr bool IsPieceRun(int block, std::size_t start, std::size_t length) {

@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "shell/screen.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {
 
 using namespace text::literals;
-
-MenuState menuState;
 
 namespace {
 

@@ -2,23 +2,10 @@
 // arrows, Enter and Esc.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "run/menu_state.h"
 
 namespace tasto {
 
-struct MenuChoice {
-  std::uint8_t menu;  // 1..6
-  std::uint8_t item;  // 1..21
-};
-
-// The current menu and the item last highlighted in each menu; lives for the whole run.
-struct MenuState {
-  MenuState() { current = 1; item.fill(1); }
-  std::uint8_t current;
-  std::array<std::uint8_t, 6> item;  // item[m - 1] is the remembered item of menu m
-};
-extern MenuState menuState;
 
 // Shows the menu and returns the choice confirmed with Enter; leaves the full frame drawn.
 MenuChoice MainMenu(MenuState& state);

@@ -5,56 +5,48 @@
 #include "config/colour_settings.h"
 #include "config/config_file.h"
 #include "config/polish_settings.h"
-#include "config/settings.h"
 #include "config/sound_settings.h"
-#include "info/polish_lesson_notice.h"
+#include "info/credits.h"
 #include "info/info_pages.h"
+#include "info/polish_lesson_notice.h"
 #include "input/keyboard_hook.h"
 #include "lessons/run_lesson.h"
 #include "material/startup_checks.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "shell/intro.h"
 #include "shell/main_menu.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
 
 namespace tasto {
 
-std::uint8_t startAttribute = 0x07;
-
 namespace {
 
-// What start-up itself does not set before it is used; MenuState and ModifierState are
-// reset by their own start-up steps (2b and the hook's installation).
-void ResetProgramState() {
-  settings = StandardSettings();
-  ResetConfigEntries();
-  ProgramDirectory.clear();
-}
-
 void StartUp(std::optional<unsigned> seed, const StartOptions& options) {
-  pc::TextScreen& screen = TheMachine().Screen();
+  RunState& run = TheRun();
+  pc::TextScreen& screen = run.machine.Screen();
   // 1. The text screen is taken over as found.
-  startAttribute = screen.At(screen.Column(), screen.Row()).attr & 0x7F;
-  screen.SetAttribute(startAttribute);
+  run.startAttribute = screen.At(screen.Column(), screen.Row()).attr & 0x7F;
+  screen.SetAttribute(run.startAttribute);
   // 2. Module preparations.
   PrepareFrame();
-  menuState = MenuState();
+  run.menuState = MenuState();
   UnscrambleCreditsText();
   WriteLine("Tastopisarz 1.0");
   WriteLine("momencik...");
   // 3. The keyboard hook.
   InstallKeyboardHook();
   // 4. The program's directory.
-  const std::string path = TheMachine().ProgramPath();
+  const std::string path = run.machine.ProgramPath();
   const std::size_t slash = path.find_last_of("/\\");
-  ProgramDirectory = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  run.programDirectory = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
   // 5. The files the program reads.
   CheckStartupFiles();
   // 6. The configuration.
   ReadConfigFile();
   // 7. The random generator.
-  const pc::TimeOfDay now = TheMachine().GetTime();
-  randomGenerator.seed(seed.value_or(static_cast<unsigned>(
+  const pc::TimeOfDay now = run.machine.GetTime();
+  run.randomGenerator.seed(seed.value_or(static_cast<unsigned>(
       ((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths)));
   // 8. The introduction.
   if (!options.skip_intro) PlayIntro();
@@ -70,7 +62,7 @@ void Act(const MenuChoice& choice) {
       break;
     case 2:
       // The Polish-letter lessons make no sense while Polish letters cannot be shown.
-      if (item >= 7 && item <= 9 && settings.polishMode == PolishMode::kPlainLetters)
+      if (item >= 7 && item <= 9 && TheRun().settings.polishMode == PolishMode::kPlainLetters)
         PolishLessonNotice();
       else if (item >= 1 && item <= 9)
         RunLesson(21 + item);
@@ -100,19 +92,19 @@ void Act(const MenuChoice& choice) {
 void ShutDown() {
   RestoreKeyboardVector();
   RestoreTextMode();
-  TheMachine().Screen().SetAttribute(startAttribute);
+  TheMachine().Screen().SetAttribute(TheRun().startAttribute);
   ClearScreen();
   TheMachine().Exit(0);
 }
 
 int RunProgram(pc::Machine& machine, std::optional<unsigned> seed, const StartOptions& options) {
-  SetMachine(&machine);
+  // Everything the run keeps lives in this scope and ends with it.
+  RunScope run(machine);
   machine.SetCloseRequestHandler(ShutDown);
-  ResetProgramState();
   try {
     StartUp(seed, options);
     for (;;) {
-      const MenuChoice choice = MainMenu(menuState);
+      const MenuChoice choice = MainMenu(run.State().menuState);
       if (choice.menu == 6) break;
       Act(choice);
     }

@@ -15,7 +15,7 @@ struct StartOptions {
 };
 
 // Runs the whole program on a machine, from start-up to its end; returns the exit code.
-// Every global of the program is reset first, so runs do not leak into each other. A seed
+// The run's state lives for the call only, so runs do not leak into each other. A seed
 // given here replaces the one taken from the time of day (for reproducible runs).
 int RunProgram(pc::Machine& machine, std::optional<unsigned> seed = std::nullopt,
                const StartOptions& options = {});
@@ -23,8 +23,5 @@ int RunProgram(pc::Machine& machine, std::optional<unsigned> seed = std::nullopt
 // Gives back the keyboard vector, sets text mode 3, restores the start attribute, clears
 // the screen and ends the program with exit code 0.
 [[noreturn]] void ShutDown();
-
-// The attribute found under the cursor at start (blink bit cleared).
-extern std::uint8_t startAttribute;
 
 }  // namespace tasto

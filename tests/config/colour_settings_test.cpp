@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "config/screen_support.h"
-#include "config/settings.h"
 #include "input/polish_font.h"
-#include "shell/screen.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "support/harness.h"
 
 namespace tasto::testing {

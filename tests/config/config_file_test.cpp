@@ -12,7 +12,7 @@
 
 #include "config/config_recovery.h"
 #include "input/polish_font.h"
-#include "shell/program_state.h"
+#include "run/run_state.h"
 #include "support/harness.h"
 
 namespace tasto {
@@ -97,11 +97,12 @@ std::string WithLine(int n, const std::string& line) {
 
 class ConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetConfigEntries(); }
+  // The value texts a run keeps between reads and writes; empty at its start.
+  ConfigValueTexts values_;
 };
 
 TEST_F(ConfigFileTest, WritesTheStandardFileLineForLine) {
-  const std::string text = ConfigFileText(StandardSettings());
+  const std::string text = ConfigFileText(StandardSettings(), values_);
   EXPECT_EQ(text, kStandardFile);
   EXPECT_EQ(Lines(text).size(), 48u);
 }
@@ -116,11 +117,11 @@ TEST_F(ConfigFileTest, WritesTheFileNumberingOfTheModesAndTheSwitchesOff) {
   Settings s = StandardSettings();
   s.DzwiekNaukaStuk = false;
   s.polishMode = PolishMode::kSoftwareFont;
-  std::vector<std::string> lines = Lines(ConfigFileText(s));
+  std::vector<std::string> lines = Lines(ConfigFileText(s, values_));
   EXPECT_EQ(lines[4], "DzwiekNaukaStuk=0");
   EXPECT_EQ(lines[47], "PolskieLitery=1");
   s.polishMode = PolishMode::kHerculesHardware;
-  EXPECT_EQ(Lines(ConfigFileText(s))[47], "PolskieLitery=2");
+  EXPECT_EQ(Lines(ConfigFileText(s, values_))[47], "PolskieLitery=2");
 }
 
 TEST_F(ConfigFileTest, WrittenSettingsReadBackTheSame) {
@@ -141,7 +142,7 @@ TEST_F(ConfigFileTest, WrittenSettingsReadBackTheSame) {
     for (ColourPair& pair : start.colours) pair = {7, 7};
     start.polishMode = written.polishMode == PolishMode::kPlainLetters ? PolishMode::kSoftwareFont
                                                                        : PolishMode::kPlainLetters;
-    const ConfigReadResult read = ParseConfigText(ConfigFileText(written), start);
+    const ConfigReadResult read = ParseConfigText(ConfigFileText(written, values_), start, values_);
     ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
     EXPECT_EQ(read.settings, written);
   }
@@ -203,8 +204,8 @@ TEST_F(ConfigFileTest, ReaderRulesAcceptOrRefuse) {
       {"comments only", "; one\r\n;two\r\n\r\n", Outcome::kIncomplete},
   };
   for (const Case& c : cases) {
-    ResetConfigEntries();
-    const ConfigReadResult read = ParseConfigText(c.file, StandardSettings());
+    values_ = {};
+    const ConfigReadResult read = ParseConfigText(c.file, StandardSettings(), values_);
     EXPECT_EQ(read.outcome, c.outcome) << c.what;
     EXPECT_EQ(read.rejected_line, c.shown) << c.what;
     if (read.outcome != Outcome::kAccepted) {
@@ -219,7 +220,7 @@ TEST_F(ConfigFileTest, AcceptedValuesBecomeSettings) {
   lines[15] = "KolorTla-znaki=05";
   lines[16] = "KolorTla-tlo=7";
   lines[47] = "PolskieLitery=2";
-  const ConfigReadResult read = ParseConfigText(Join(lines), StandardSettings());
+  const ConfigReadResult read = ParseConfigText(Join(lines), StandardSettings(), values_);
   ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
   EXPECT_FALSE(read.settings.DzwiekBledu);
   EXPECT_EQ(read.settings[ScreenElement::KolorTla], (ColourPair{5, 7}));
@@ -234,15 +235,15 @@ TEST_F(ConfigFileTest, AKeyNeverGivenKeepsItsEarlierValueText) {
   Settings start = StandardSettings();
   start.polishMode = PolishMode::kHerculesHardware;
   // First read of the run: the missing keys' value texts are empty.
-  ConfigReadResult read = ParseConfigText(Join(lines), start);
+  ConfigReadResult read = ParseConfigText(Join(lines), start, values_);
   ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
   EXPECT_EQ(read.settings[ScreenElement::KolorMenu].znaki, 0);
   EXPECT_EQ(read.settings.polishMode, PolishMode::kHerculesHardware);
   // After the key table was filled (by writing), they keep the written texts.
   Settings written = StandardSettings();
   written[ScreenElement::KolorMenu].znaki = 12;
-  ConfigFileText(written);
-  read = ParseConfigText(Join(lines), start);
+  ConfigFileText(written, values_);
+  read = ParseConfigText(Join(lines), start, values_);
   ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
   EXPECT_EQ(read.settings[ScreenElement::KolorMenu].znaki, 12);
   EXPECT_EQ(read.settings.polishMode, PolishMode::kPlainLetters);
@@ -253,7 +254,7 @@ class ConfigFileOnDiskTest : public testing::ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
-    ProgramDirectory = dir_.Path().string() + "/";
+    run_.State().programDirectory = dir_.Path().string() + "/";
   }
   // Runs fn; returns the exit code it ended the program with, or nothing if it returned.
   template <class Fn>
@@ -312,7 +313,7 @@ TEST_F(ConfigFileOnDiskTest, WritingReplacesTheFileWhole) {
   dir_.Write("TAST.CFG", "old");
   settings.polishMode = PolishMode::kHerculesHardware;
   WriteConfigFile();
-  EXPECT_EQ(dir_.Read("TAST.CFG"), ConfigFileText(settings));
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(settings));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);  // no temporary left
   EXPECT_EQ(machine_.ScreenText(), pc::ScriptedMachine().ScreenText());  // nothing shown
 }

@@ -7,7 +7,7 @@
 #include "config/config_file.h"
 #include "input/keyboard_hook.h"
 #include "input/polish_font.h"
-#include "shell/program_state.h"
+#include "run/run_state.h"
 #include "support/harness.h"
 
 namespace tasto {
@@ -27,10 +27,8 @@ class RecoveryTest : public ::testing::Test {
  protected:
   void Start(pc::DisplayCard card) {
     machine_.emplace(testing::MachineIn(dir_, card));
-    SetMachine(&*machine_);
-    settings = StandardSettings();
-    ResetConfigEntries();
-    ProgramDirectory = dir_.Path().string() + "/";
+    run_.emplace(*machine_);
+    TheRun().programDirectory = dir_.Path().string() + "/";
     InstallKeyboardHook();
   }
   void TearDown() override { RestoreKeyboardVector(); }
@@ -47,6 +45,7 @@ class RecoveryTest : public ::testing::Test {
 
   TempDir dir_;
   std::optional<pc::ScriptedMachine> machine_;
+  std::optional<RunScope> run_;
 };
 
 TEST_F(RecoveryTest, OnlyEscAndDelAnswerThePromptAndEveryOtherKeyBeeps) {
@@ -60,11 +59,11 @@ TEST_F(RecoveryTest, OnlyEscAndDelAnswerThePromptAndEveryOtherKeyBeeps) {
   EXPECT_EQ(RunPrompt(), std::nullopt);
   EXPECT_EQ(Beeps(M()), 5);  // once on showing, once after each of the four other keys
   EXPECT_TRUE(testing::MatchesGolden("recovery_vga_enter.txt", M().ScreenText()));
-  EXPECT_EQ(settings.polishMode, PolishMode::kSoftwareFont);
+  EXPECT_EQ(TheRun().settings.polishMode, PolishMode::kSoftwareFont);
   EXPECT_EQ(M().CharacterGenerator().GlyphOf(167), PolishFont()[167 - kPolishFontFirst]);
   Settings expected = StandardSettings();
   expected.polishMode = PolishMode::kSoftwareFont;
-  EXPECT_EQ(dir_.Read("TAST.CFG"), ConfigFileText(expected));
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(expected));
 }
 
 TEST_F(RecoveryTest, HerculesAnswer1WritesHardwareLettersAndMonochromeColours) {
@@ -76,9 +75,9 @@ TEST_F(RecoveryTest, HerculesAnswer1WritesHardwareLettersAndMonochromeColours) {
   Settings expected = StandardSettings();
   expected.polishMode = PolishMode::kHerculesHardware;
   expected.colours = MonoColours;
-  EXPECT_EQ(settings, expected);
+  EXPECT_EQ(TheRun().settings, expected);
   const std::string file = dir_.Read("TAST.CFG");
-  EXPECT_EQ(file, ConfigFileText(expected));
+  EXPECT_EQ(file, testing::ConfigText(expected));
   EXPECT_NE(file.find("\r\nKolorMenu-znaki=0\r\nKolorMenu-tlo=7\r\n"), std::string::npos);
   EXPECT_NE(file.find("\r\nPolskieLitery=2\r\n"), std::string::npos);
 }
@@ -89,8 +88,8 @@ TEST_F(RecoveryTest, Answer2KeepsPlainLettersAndTheStandardFileOnBothCards) {
     M().Press("Del");
     M().Press("2");
     EXPECT_EQ(RunPrompt(), std::nullopt);
-    EXPECT_EQ(settings, StandardSettings());
-    EXPECT_EQ(dir_.Read("TAST.CFG"), ConfigFileText(StandardSettings()));
+    EXPECT_EQ(TheRun().settings, StandardSettings());
+    EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(StandardSettings()));
     EXPECT_EQ(M().CharacterGenerator().UnicodeOf(134), u'å');  // no font loaded
     EXPECT_NE(M().ScreenText().find("Twoja decyzja (<Enter> = <1>): 2"), std::string::npos);
     RestoreKeyboardVector();
@@ -110,7 +109,7 @@ TEST_F(RecoveryTest, EscGivesBackTheKeyboardAndWritesNothing) {
 
 TEST_F(RecoveryTest, TheErrorBeepFollowsItsSwitch) {
   Start(pc::DisplayCard::kVga);
-  settings.DzwiekBledu = false;
+  TheRun().settings.DzwiekBledu = false;
   M().Press("a");
   M().Press("Esc");
   EXPECT_EQ(RunPrompt(), 0);
@@ -119,7 +118,7 @@ TEST_F(RecoveryTest, TheErrorBeepFollowsItsSwitch) {
 
 TEST_F(RecoveryTest, TheQuestionIsSkippedWhenAModeIsAlreadyChosen) {
   Start(pc::DisplayCard::kVga);
-  settings.polishMode = PolishMode::kHerculesHardware;
+  TheRun().settings.polishMode = PolishMode::kHerculesHardware;
   M().Press("Del");
   EXPECT_EQ(RunPrompt(), std::nullopt);
   EXPECT_EQ(M().ScreenText().find("Kwestia"), std::string::npos);

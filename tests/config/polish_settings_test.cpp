@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "config/screen_support.h"
-#include "config/settings.h"
 #include "input/polish_font.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "support/harness.h"
 
 namespace tasto::testing {
@@ -128,8 +128,7 @@ TEST(PolishSettingsCardTest, EveryTextDrawnAfterAChoiceFollowsTheMode) {
   };
   for (const Case& c : cases) {
     pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.card = c.card});
-    SetMachine(&machine);
-    settings = StandardSettings();
+    RunScope run(machine);
     PrepareFrame();
     DrawFrame(true);
     EXPECT_TRUE(RunScreen(machine, c.chords, PolishSettingsScreen));

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/settings.h"
+#include "run/run_state.h"
+#include "run/settings.h"
 #include "support/harness.h"
 
 namespace tasto::testing {
@@ -22,14 +23,16 @@ TEST(SettingsMenuTest, TheSoundItemOpensTheSoundScreenAndEnterKeepsTheChange) {
   TempDir dir;
   InstallProgramFiles(dir);
   pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
-  const RunResult run = RunScript(machine, [](pc::ScriptedMachine& m) {
+  Settings seen{};
+  const RunResult run = RunScript(machine, [&](pc::ScriptedMachine& m) {
     OpenConfigurationItem(m, 1);
     m.Press("Space");
     m.Press("Enter");
+    m.At([&] { seen = TheRun().settings; });
   });
   EXPECT_FALSE(run.exit_code);
-  EXPECT_FALSE(settings.DzwiekBledu);
-  EXPECT_TRUE(settings.DzwiekNaukaStuk);
+  EXPECT_FALSE(seen.DzwiekBledu);
+  EXPECT_TRUE(seen.DzwiekNaukaStuk);
   // Back in the main menu.
   EXPECT_NE(Row(run.screen, 1).find("Konfiguracja"), std::string::npos) << run.screen;
 }
@@ -38,12 +41,14 @@ TEST(SettingsMenuTest, TheColoursItemOpensTheColourScreenAndTheMenuComesBackInTh
   TempDir dir;
   InstallProgramFiles(dir);
   pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
-  const RunResult run = RunScript(machine, [](pc::ScriptedMachine& m) {
+  Settings seen{};
+  const RunResult run = RunScript(machine, [&](pc::ScriptedMachine& m) {
     OpenConfigurationItem(m, 2);
     for (std::string_view chord : {"Right", "Right", "Up", "Enter"}) m.Press(chord);
+    m.At([&] { seen = TheRun().settings; });
   });
   EXPECT_FALSE(run.exit_code);
-  EXPECT_EQ(settings[ScreenElement::KolorTla], (ColourPair{1, 0}));
+  EXPECT_EQ(seen[ScreenElement::KolorTla], (ColourPair{1, 0}));
   EXPECT_NE(Row(run.screen, 1).find("Konfiguracja"), std::string::npos) << run.screen;
   EXPECT_EQ(machine.Screen().At(1, 2).attr, 0x01);
 }

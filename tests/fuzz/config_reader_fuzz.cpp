@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tasto;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  ResetConfigEntries();
-  const ConfigReadResult read = ParseConfigText(text, StandardSettings());
+  ConfigValueTexts values;
+  const ConfigReadResult read = ParseConfigText(text, StandardSettings(), values);
   if (read.outcome == ConfigReadResult::Outcome::kRejectedLine && read.rejected_line.size() > 255)
     std::abort();
   if (read.outcome != ConfigReadResult::Outcome::kAccepted) {
@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const ColourPair& pair : read.settings.colours)
     if (pair.znaki > 15 || pair.tlo > 7) std::abort();
-  ResetConfigEntries();
-  const ConfigReadResult again = ParseConfigText(ConfigFileText(read.settings), StandardSettings());
+  ConfigValueTexts fresh;
+  const ConfigReadResult again =
+      ParseConfigText(ConfigFileText(read.settings, fresh), StandardSettings(), fresh);
   if (again.outcome != ConfigReadResult::Outcome::kAccepted || !(again.settings == read.settings))
     std::abort();
   return 0;

@@ -11,7 +11,7 @@
 
 #include "material/lesson_files.h"
 #include "pc/scripted/scripted_machine.h"
-#include "shell/program_state.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -42,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   pc::ScriptedMachine machine;
-  SetMachine(&machine);
+  tasto::RunScope run(machine);
   static const Folder folder;
+  std::string& ProgramDirectory = run.State().programDirectory;
   ProgramDirectory = folder.path.string() + "/";
-  randomGenerator.seed(size);
+  run.State().randomGenerator.seed(size);
   const std::string name = paragraphs ? "TAST.L35" : "TAST.L32";
   std::ofstream(ProgramDirectory + name, std::ios::binary | std::ios::trunc) << content;
   try {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
+#include "info/credits.h"
 #include "input/polish_font.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "shell/intro.h"
-#include "shell/screen.h"
 #include "support/harness.h"
 
 namespace tasto {

@@ -8,7 +8,7 @@
 #include "keyboard/char_key_table.h"
 #include "keyboard/key_picture.h"
 #include "keyboard/picture_fixture.h"
-#include "shell/screen.h"
+#include "screen/screen.h"
 #include "text/code_page.h"
 
 namespace tasto {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/settings.h"
 #include "keyboard/picture_geometry.h"
+#include "run/settings.h"
 #include "support/harness.h"
 
 namespace tasto::testing {
@@ -27,14 +27,14 @@ class PictureFixture : public ProgramFixture {
   }
   bool Written(int column, int row) const { return Screen().At(column, row).attr != kSentinel; }
 
-  static std::uint8_t Attr(ScreenElement element) { return settings[element].Attribute(); }
-  static std::uint8_t K() { return Attr(ScreenElement::KolorKlawiszy); }
-  static std::uint8_t D() {
+  std::uint8_t Attr(ScreenElement element) const { return settings[element].Attribute(); }
+  std::uint8_t K() const { return Attr(ScreenElement::KolorKlawiszy); }
+  std::uint8_t D() const {
     return Attr(ScreenElement::KolorLiniiDzielacejKlawiatureNaPrzydzielonePalcomFragmenty);
   }
-  static std::uint8_t O() { return Attr(ScreenElement::KolorLiniiObrysowujacejKlawiszeBazowe); }
-  static std::uint8_t Lit() { return Attr(ScreenElement::KolorKlawiszaKtoryNalezyNacisnac); }
-  static std::uint8_t Wrong() { return Attr(ScreenElement::KolorBlednieNacisnietegoKlawisza); }
+  std::uint8_t O() const { return Attr(ScreenElement::KolorLiniiObrysowujacejKlawiszeBazowe); }
+  std::uint8_t Lit() const { return Attr(ScreenElement::KolorKlawiszaKtoryNalezyNacisnac); }
+  std::uint8_t Wrong() const { return Attr(ScreenElement::KolorBlednieNacisnietegoKlawisza); }
 
   // The Mazovia bytes of length cells from (column, row).
   std::string Cells(int column, int row, int length) const {

@@ -5,10 +5,14 @@
 #include <map>
 
 #include "lessons/lesson_catalogue.h"
-#include "shell/program_state.h"
+#include "run/run_state.h"
+#include "support/harness.h"
 
 namespace tasto {
 namespace {
+
+class RandomDrillTest : public testing::ProgramFixture {};
+class TwoLineDrillTest : public testing::ProgramFixture {};
 
 bool HasDoubles(const std::string& text) {
   for (std::size_t i = 1; i < text.size(); ++i)
@@ -16,7 +20,7 @@ bool HasDoubles(const std::string& text) {
   return false;
 }
 
-TEST(RandomDrill, LengthMembersAndNoDoubles) {
+TEST_F(RandomDrillTest, LengthMembersAndNoDoubles) {
   struct Case {
     std::string set;
     int count;
@@ -35,7 +39,7 @@ TEST(RandomDrill, LengthMembersAndNoDoubles) {
   }
 }
 
-TEST(RandomDrill, SameSeedSameDrill) {
+TEST_F(RandomDrillTest, SameSeedSameDrill) {
   randomGenerator.seed(5);
   const std::string first = RandomDrill("asdf ", 20);
   randomGenerator.seed(5);
@@ -43,7 +47,7 @@ TEST(RandomDrill, SameSeedSameDrill) {
   EXPECT_NE(RandomDrill("asdf ", 20), first);
 }
 
-TEST(RandomDrill, WeightFollowsHowOftenACharacterStands) {
+TEST_F(RandomDrillTest, WeightFollowsHowOftenACharacterStands) {
   // "a" stands three times, "b" and "c" once. Without the no-repeat rule a would come three
   // times as often; with it, a never follows a, and the shares settle at 3/7, 2/7 and 2/7.
   randomGenerator.seed(3);
@@ -55,13 +59,13 @@ TEST(RandomDrill, WeightFollowsHowOftenACharacterStands) {
   EXPECT_NEAR(seen['c'] / 10000.0, 2.0 / 7, 0.02);
 }
 
-TEST(RandomDrill, SetsThatCannotAlternateEndAtOneCharacter) {
+TEST_F(RandomDrillTest, SetsThatCannotAlternateEndAtOneCharacter) {
   EXPECT_EQ(RandomDrill("aaa", 20), "a");
   EXPECT_EQ(RandomDrill("", 20), "");
   EXPECT_EQ(RandomDrill("x", 1), "x");
 }
 
-TEST(TwoLineDrill, TwoLinesOf19NeverEndingInABlank) {
+TEST_F(TwoLineDrillTest, TwoLinesOf19NeverEndingInABlank) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     randomGenerator.seed(seed);
     const std::string text = TwoLineDrill("a b c ");  // half blanks: redraws are frequent

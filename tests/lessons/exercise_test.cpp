@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
 #include "input/keyboard_hook.h"
 #include "keyboard/key_picture.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "support/harness.h"
 #include "text/code_page.h"
 
@@ -33,11 +33,10 @@ class ExerciseTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
   void Reset(bool start_key_released = true) {
+    run_.reset();
     owned_ = std::make_unique<pc::ScriptedMachine>();
-    SetMachine(owned_.get());
-    settings = StandardSettings();
-    settings.polishMode = PolishMode::kSoftwareFont;
-    modifierState = {};
+    run_ = std::make_unique<RunScope>(*owned_);
+    TheRun().settings.polishMode = PolishMode::kSoftwareFont;
     PrepareFrame();
     InstallKeyboardHook();
     DrawFrame(true);
@@ -75,7 +74,7 @@ class ExerciseTest : public ::testing::Test {
   std::string Screen() const { return owned_->ScreenText(); }
   std::uint8_t Ch(int column, int row) const { return owned_->Screen().At(column, row).ch; }
   std::uint8_t Attr(int column, int row) const { return owned_->Screen().At(column, row).attr; }
-  std::uint8_t Colour(ScreenElement e) const { return settings[e].Attribute(); }
+  std::uint8_t Colour(ScreenElement e) const { return TheRun().settings[e].Attribute(); }
   // A check made when the run's clock reaches this point of the script; every check placed
   // must have been made by the end of the test.
   void Check(std::function<void()> check) {
@@ -88,6 +87,7 @@ class ExerciseTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(checks_made_, checks_placed_) << "a check was never reached"; }
   int checks_placed_ = 0, checks_made_ = 0;
   std::unique_ptr<pc::ScriptedMachine> owned_;
+  std::unique_ptr<RunScope> run_;
   std::vector<unsigned> Tones() {
     std::vector<unsigned> tones;
     for (const pc::SoundChange& change : owned_->TakeSounds()) tones.push_back(change.hz);
@@ -218,8 +218,8 @@ TEST_F(ExerciseTest, KeyboardOnlyLightsFlashesAndSounds) {
 }
 
 TEST_F(ExerciseTest, SoundSwitchesSilenceTheirTones) {
-  settings.DzwiekNaukaStuk = false;
-  settings.DzwiekNaukaBlad = false;
+  TheRun().settings.DzwiekNaukaStuk = false;
+  TheRun().settings.DzwiekNaukaBlad = false;
   Press({"s"});
   TypeMazovia("a");
   owned_->TakeSounds();
@@ -353,7 +353,7 @@ class LongTextTest : public ExerciseTest {
  protected:
   void SetUp() override {
     ExerciseTest::SetUp();
-    ProgramDirectory = dir_.Path().string() + "/";
+    TheRun().programDirectory = dir_.Path().string() + "/";
     // Lesson 35 clears the keyboard picture away before its run.
     for (int row = 4; row <= 24; ++row) {
       GoTo(1, row);
@@ -392,7 +392,7 @@ TEST_F(LongTextTest, LinesMarksAndBackspaceOverALineBreak) {
 }
 
 TEST_F(LongTextTest, PlainLettersAreShownAndTypedAsTheirTwins) {
-  settings.polishMode = PolishMode::kPlainLetters;
+  TheRun().settings.polishMode = PolishMode::kPlainLetters;
   dir_.Write("TAST.L35", std::string("żółw\r\n*****\r\nkot\r\n*****\r\n"_mz));
   TypeMazovia("zolw\r");
   const Outcome outcome = Run(std::string(1, '\0'), ExerciseMode::LongText);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "input/polish_font.h"
-#include "shell/screen.h"
+#include "screen/screen.h"
 #include "support/harness.h"
 #include "text/code_page.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/settings.h"
-#include "shell/screen.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "support/harness.h"
 #include "text/code_page.h"
 

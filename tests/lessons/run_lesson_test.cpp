@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "config/settings.h"
 #include "input/keyboard_hook.h"
 #include "input/polish_font.h"
 #include "lessons/drill.h"
 #include "lessons/lesson_catalogue.h"
 #include "material/lesson_files.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "shell/program.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
 #include "support/harness.h"
 #include "text/code_page.h"
 
@@ -32,12 +32,10 @@ class LessonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     machine_ = std::make_unique<pc::ScriptedMachine>();
-    SetMachine(machine_.get());
-    settings = StandardSettings();
-    modifierState = {};
+    run_ = std::make_unique<RunScope>(*machine_);
     PrepareFrame();
     InstallKeyboardHook();
-    ProgramDirectory = dir_.Path().string() + "/";
+    TheRun().programDirectory = dir_.Path().string() + "/";
     dir_.Write("TAST.L32", "kot\r\npies\r\n\r\ndom\r\nkot\r\n");
     dir_.Write("TAST.L33", "zeszyt\r\nkredka\r\nlinijka\r\n");
     dir_.Write("TAST.L34", "Ala ma kota.\r\nKot ma Ale.\r\nAs to pies.\r\n");
@@ -46,7 +44,7 @@ class LessonTest : public ::testing::Test {
     machine_->SetPace(100);
   }
   void UsePolishFont() {
-    settings.polishMode = PolishMode::kSoftwareFont;
+    TheRun().settings.polishMode = PolishMode::kSoftwareFont;
     LoadPolishFont();
   }
   // Types a Mazovia text as a touch typist would (CR is Enter, 8 Backspace).
@@ -65,7 +63,7 @@ class LessonTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(checks_made_, checks_placed_) << "a check was never reached"; }
   // Runs the lesson; false when the script ran out while the lesson still waited.
   bool Run(int number) {
-    randomGenerator.seed(kSeed);
+    TheRun().randomGenerator.seed(kSeed);
     try {
       RunLesson(number);
       return true;
@@ -84,6 +82,7 @@ class LessonTest : public ::testing::Test {
 
   testing::TempDir dir_;
   std::unique_ptr<pc::ScriptedMachine> machine_;
+  std::unique_ptr<RunScope> run_;
   int checks_placed_ = 0, checks_made_ = 0;
 };
 
@@ -97,7 +96,7 @@ std::string PolishLetterKey(std::uint8_t code) {
 }
 
 std::string DrillOf(int lesson) {
-  randomGenerator.seed(kSeed);
+  TheRun().randomGenerator.seed(kSeed);
   return RandomDrill(Lesson(lesson).drillCharacters, static_cast<std::uint8_t>(Lesson(lesson).characterCount));
 }
 
@@ -184,7 +183,7 @@ TEST_F(LessonTest, LessonTwentyEightWithThePolishFont) {
 }
 
 TEST_F(LessonTest, LessonThirtyOneTwoLinesWithoutHints) {
-  randomGenerator.seed(kSeed);
+  TheRun().randomGenerator.seed(kSeed);
   const std::string text = TwoLineDrill(DrillCharactersFor(31, PolishMode::kPlainLetters));
   machine_->Press("Space");
   Check([&] {
@@ -199,7 +198,7 @@ TEST_F(LessonTest, LessonThirtyOneTwoLinesWithoutHints) {
 }
 
 TEST_F(LessonTest, LessonThirtyTwoDrawsNewLinesOnEveryRepeat) {
-  randomGenerator.seed(kSeed);
+  TheRun().randomGenerator.seed(kSeed);
   const MaterialLines first = PickMaterialLines("TAST.L32");
   const MaterialLines second = PickMaterialLines("TAST.L32");
   Check([&] { EXPECT_TRUE(RowHas(15, "Temat: Piszemy krotkie wyrazy")); });
@@ -226,7 +225,7 @@ TEST_F(LessonTest, LessonThirtyTwoDrawsNewLinesOnEveryRepeat) {
 
 TEST_F(LessonTest, LessonThirtyThreeWithPlainLettersTypesTheTwins) {
   dir_.Write("TAST.L33", std::string("żółw\r\nłódź\r\nćma\r\n"_mz));
-  randomGenerator.seed(kSeed);
+  TheRun().randomGenerator.seed(kSeed);
   const std::string shown = ConvertText(PickMaterialLines("TAST.L33").text);
   ASSERT_EQ(shown.find_first_of("\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7"), std::string::npos);
   machine_->Press("Space");
@@ -238,7 +237,7 @@ TEST_F(LessonTest, LessonThirtyThreeWithPlainLettersTypesTheTwins) {
 
 TEST_F(LessonTest, LessonThirtyOneWithPolishLettersNeedsTheAlt) {
   UsePolishFont();
-  randomGenerator.seed(kSeed);
+  TheRun().randomGenerator.seed(kSeed);
   const std::string text = TwoLineDrill(DrillCharactersFor(31, PolishMode::kSoftwareFont));
   const std::size_t polish = text.find_first_of("\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7\x8F\x95\x90\x9C\xA5\xA3\x98\xA0\xA1");
   ASSERT_NE(polish, std::string::npos) << "the seed draws no Polish letter";
@@ -253,7 +252,7 @@ TEST_F(LessonTest, LessonThirtyOneWithPolishLettersNeedsTheAlt) {
   Check([&, column, row] {
     const pc::Cell& mark = machine_->Screen().At(column, row);
     EXPECT_EQ(mark.ch, 24);
-    EXPECT_EQ(mark.attr, settings[ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere].Attribute());
+    EXPECT_EQ(mark.attr, TheRun().settings[ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere].Attribute());
   });
   machine_->Press("Backspace");
   TypeText(text.substr(polish));
@@ -267,7 +266,7 @@ TEST_F(LessonTest, LessonThirtyFiveWithoutTheKeyboardPicture) {
   // paragraph is shown and typed without Polish letters.
   dir_.Write("TAST.L35", std::string("Żółta łódź\r\npłynie.\r\n*****\r\nŻółta łódź\r\npłynie.\r\n*****\r\n"_mz));
   const std::string text = "Zolta lodz\rplynie.\r";
-  randomGenerator.seed(kSeed);
+  TheRun().randomGenerator.seed(kSeed);
   const MaterialParagraph paragraph = PickMaterialParagraph();
   ASSERT_EQ(paragraph.characterCount, 19);
   machine_->Press("Space");

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/program_state.h"
+#include "run/run_state.h"
 #include "support/harness.h"
 #include "text/code_page.h"
 
@@ -153,7 +153,7 @@ class MaterialPick : public testing::ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
-    ProgramDirectory = dir_.Path().string() + "/";
+    run_.State().programDirectory = dir_.Path().string() + "/";
   }
   testing::TempDir dir_;
 };

@@ -10,7 +10,7 @@
 
 #include "material/lesson_files.h"
 #include "material/text_convert.h"
-#include "shell/program_state.h"
+#include "run/run_state.h"
 #include "support/harness.h"
 #include "text/code_page.h"
 
@@ -163,7 +163,7 @@ class InstalledMaterial : public testing::ProgramFixture {};
 TEST_F(InstalledMaterial, PicksComeFromTheInstalledFiles) {
   testing::TempDir dir;
   testing::InstallProgramFiles(dir);
-  ProgramDirectory = dir.Path().string() + "/";
+  run_.State().programDirectory = dir.Path().string() + "/";
   randomGenerator.seed(35);
   for (const char* name : {"TAST.L32", "TAST.L33", "TAST.L34"}) {
     const Lines file = SplitMaterialLines(dir.Read(name));

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
-#include "shell/program_state.h"
+#include "run/run_state.h"
 #include "support/harness.h"
 
 namespace tasto {
@@ -66,8 +66,8 @@ TEST_F(StartUpTest, AFolderInOrderPassesWhateverTheWorkingDirectory) {
 }
 
 TEST_F(StartUpTest, NothingButOneEndOfLineIsWrittenWhenAllIsWell) {
-  SetMachine(&machine_);
-  ProgramDirectory = dir_.Path().string() + "/";
+  RunScope run(machine_);
+  TheRun().programDirectory = dir_.Path().string() + "/";
   const std::string before = machine_.ScreenText();
   machine_.Screen().GoTo(5, 3);
   CheckStartupFiles();
@@ -138,7 +138,8 @@ TEST_F(StartUpTest, TheFirstRunWritesTheChosenConfigurationAndGoesOn) {
   Settings expected = StandardSettings();
   expected.polishMode = PolishMode::kSoftwareFont;
   EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(expected));
-  EXPECT_EQ(settings, expected);  // the file just written was read back
+  // The file just written was read back: the Polish font of its mode is loaded.
+  EXPECT_EQ(machine_.CharacterGenerator().UnicodeOf(0x86), u'ą');
 }
 
 TEST_F(StartUpTest, AConfigurationThatCannotBeReadEndsInTheRunTimeErrorStop) {

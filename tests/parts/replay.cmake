@@ -14,3 +14,15 @@ add_test(NAME replay.no_intro_starts_at_the_menu
   COMMAND sh -c "printf 'press Esc\\npress Enter\\n' > '${REPLAY_DIR}-no-intro.script' && \
 '$<TARGET_FILE:tastopisarz-replay>' --no-intro '${REPLAY_DIR}' '${REPLAY_DIR}-no-intro.script'")
 set_tests_properties(replay.no_intro_starts_at_the_menu PROPERTIES PASS_REGULAR_EXPRESSION "\nexit 0\n$")
+# Whole runs whose printed output must stay byte for byte the same (a change that alters what
+# a run shows rewrites NAME.expected, read by eye). Each starts in an empty folder but for the
+# lesson files, with the seed fixed.
+file(GLOB TASTO_REPLAY_EXPECTED CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/data/replay/*.expected)
+foreach(expected IN LISTS TASTO_REPLAY_EXPECTED)
+  get_filename_component(name ${expected} NAME_WE)
+  add_test(NAME replay.same_output_${name}
+    COMMAND sh -c "dir=$(mktemp -d) && cp '${CMAKE_BINARY_DIR}'/TAST.L3? \"$dir\"/ && \
+'$<TARGET_FILE:tastopisarz-replay>' --seed 7 \"$dir\" '${CMAKE_CURRENT_SOURCE_DIR}/data/replay/${name}.script' \
+> \"$dir/out.txt\"; cmp -s \"$dir/out.txt\" '${expected}'; same=$?; \
+[ $same -eq 0 ] || diff \"$dir/out.txt\" '${expected}' | head -40; rm -rf \"$dir\"; exit $same")
+endforeach()

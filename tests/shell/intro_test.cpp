@@ -1,3 +1,4 @@
+#include "info/credits.h"
 #include "shell/intro.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
 #include "input/polish_font.h"
 #include "pc/machine.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "shell/intro_text.h"
 #include "shell/program.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
 #include "support/harness.h"
 #include "text/code_page.h"
 
@@ -64,7 +65,9 @@ TEST(IntroTextTest, TheScreensNameOnlyRunsOfWholePieces) {
   }
 }
 
-TEST(IntroTextTest, TheCreditsAndTheBackgroundTextAreUnscrambledAtStart) {
+class StartUpTexts : public testing::ProgramFixture {};
+
+TEST_F(StartUpTexts, TheCreditsAndTheBackgroundTextAreUnscrambledAtStart) {
   UnscrambleCreditsText();
   EXPECT_EQ(CreditsText().size(), 52u);
   EXPECT_EQ(CreditsPiece(1), "Marek Klawiszek"_mz);
@@ -83,7 +86,7 @@ class IntroTest : public testing::ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
-    startAttribute = 0x07;
+    run_.State().startAttribute = 0x07;
     settings.polishMode = PolishMode::kSoftwareFont;
     LoadPolishFont();
     UnscrambleCreditsText();
@@ -221,8 +224,9 @@ TEST_F(IntroTest, PagesOneAndSixTypeAtTheirBaseDelayOrThreeTimesIt) {
   for (const Case& c : {Case{1, 80, 57 + 61 + 62 + 32, 60000}, Case{6, 10, 48 + 57 + 57 + 9 + 56 + 36, 9000}}) {
     SCOPED_TRACE(c.page);
     pc::ScriptedMachine machine;
-    SetMachine(&machine);
-    randomGenerator.seed(1);
+    RunScope run(machine);
+    run.State().randomGenerator.seed(1);
+    UnscrambleCreditsText();
     std::vector<std::uint64_t> moves;
     machine.Press("Space");
     for (int page = 1; page < c.page; ++page) {
@@ -250,7 +254,6 @@ TEST_F(IntroTest, PagesOneAndSixTypeAtTheirBaseDelayOrThreeTimesIt) {
     // Roughly one in page + 14 is slowed.
     EXPECT_LT(pauses[3 * c.base_ms] * 5, pauses[c.base_ms]);
   }
-  SetMachine(&machine_);
 }
 
 TEST_F(IntroTest, AKeyWhileAPageIsTypedBeepsAndLosesNoCharacter) {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "shell/screen.h"
+#include "screen/screen.h"
 #include "support/harness.h"
 
 namespace tasto {

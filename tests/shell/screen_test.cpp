@@ -1,4 +1,4 @@
-#include "shell/screen.h"
+#include "screen/screen.h"
 
 #include "pc/scripted/script.h"
 
@@ -10,6 +10,9 @@
 namespace tasto {
 namespace {
 
+class ConvertCharTest : public testing::ProgramFixture {};
+class ConvertTextTest : public testing::ProgramFixture {};
+
 using namespace text::literals;
 
 struct ConversionCase {
@@ -17,7 +20,7 @@ struct ConversionCase {
   std::uint8_t plain, font, hercules;
 };
 
-TEST(ConvertChar, FollowsTheTableOfEachMode) {
+TEST_F(ConvertCharTest, FollowsTheTableOfEachMode) {
   const ConversionCase cases[] = {
       {134, 'a', 134, 155}, {141, 'c', 141, 157}, {145, 'e', 145, 159}, {146, 'l', 146, 166},
       {164, 'n', 164, 167}, {162, 'o', 162, 162}, {158, 's', 158, 158}, {166, 'z', 166, 169},
@@ -36,10 +39,9 @@ TEST(ConvertChar, FollowsTheTableOfEachMode) {
     settings.polishMode = PolishMode::kHerculesHardware;
     EXPECT_EQ(ConvertChar(c.code), c.hercules) << int(c.code);
   }
-  settings = StandardSettings();
 }
 
-TEST(ConvertText, ConvertsAFreshCopyInTheCurrentMode) {
+TEST_F(ConvertTextTest, ConvertsAFreshCopyInTheCurrentMode) {
   settings.polishMode = PolishMode::kPlainLetters;
   const std::string_view original = "Zapisz konfigurację"_mz;
   EXPECT_EQ(ConvertText(original), "Zapisz konfiguracje");
@@ -48,7 +50,6 @@ TEST(ConvertText, ConvertsAFreshCopyInTheCurrentMode) {
   EXPECT_EQ(ConvertText(""), "");
   settings.polishMode = PolishMode::kHerculesHardware;
   EXPECT_EQ(ConvertText("łóśŁ"_mz), "\xA6\xA2\x9E\x9C");
-  settings = StandardSettings();
 }
 
 TEST(ColourPair, GivesBackgroundTimesSixteenPlusForeground) {

@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include "config/config_file.h"
-#include "config/settings.h"
-#include "input/keyboard_hook.h"
+#include "run/settings.h"
+#include "screen/screen.h"
 #include "shell/program.h"
-#include "shell/program_state.h"
-#include "shell/screen.h"
 
 namespace tasto::testing {
 
@@ -52,11 +50,8 @@ void InstallProgramFiles(const TempDir& dir, bool with_config) {
 }
 
 std::string ConfigText(const Settings& from) {
-  // The writer fills the key table's value texts; keep the table as the caller had it.
-  const auto saved = configEntries;
-  std::string text = ConfigFileText(from);
-  configEntries = saved;
-  return text;
+  ConfigValueTexts values;
+  return ConfigFileText(from, values);
 }
 
 pc::ScriptedMachine::Options MachineIn(const TempDir& dir, pc::DisplayCard card) {
@@ -134,9 +129,8 @@ std::string Row(const std::string& screen, int row) {
 }
 
 void ProgramFixture::SetUp() {
-  SetMachine(&machine_);
+  // Tests that run several cases call SetUp again for each: every case starts afresh.
   settings = StandardSettings();
-  ResetConfigEntries();
   modifierState = {};
   PrepareFrame();
 }

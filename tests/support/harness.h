@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "config/settings.h"
 #include "pc/scripted/scripted_machine.h"
+#include "run/run_state.h"
+#include "run/settings.h"
 
 namespace tasto::testing {
 
@@ -70,12 +72,18 @@ std::string Row(const std::string& screen, int row);
 // variable TASTO_UPDATE_GOLDEN=1 the file is written instead.
 ::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& text);
 
-// A scripted machine with the program's globals set up as at start (standard settings),
-// for testing one screen or helper without the whole program.
+// A run of the program on a scripted machine, its state as start-up makes it (standard
+// settings, the frame prepared), for testing one screen or helper without the whole program.
 class ProgramFixture : public ::testing::Test {
  protected:
+  ProgramFixture() : run_(machine_) {}
   void SetUp() override;
   pc::ScriptedMachine machine_;
+  RunScope run_;
+  // The parts of the run's state that tests set and look at.
+  Settings& settings = run_.State().settings;
+  ModifierState& modifierState = run_.State().modifierState;
+  std::mt19937& randomGenerator = run_.State().randomGenerator;
 };
 
 }  // namespace tasto::testing

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
+#include "run/settings.h"
 
 namespace tasto {
 

@@ -68,7 +68,4 @@ Settings StandardSettings();
 // The monochrome colour set, in element order.
 extern const std::array<ColourPair, kScreenElementCount> MonoColours;
 
-// The one settings record of the run; the program start puts the standard values in.
-extern Settings settings;
-
 }  // namespace tasto

@@ -1,12 +1,12 @@
-#include "shell/screen.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <array>
 
-#include "shell/program_state.h"
-#include "shell/scrambled_text.h"
+#include "run/run_state.h"
 #include "text/code_page.h"
 #include "text/polish_letters.h"
+#include "text/scrambled_text.h"
 
 namespace tasto {
 
@@ -21,10 +21,6 @@ constexpr std::array<std::uint8_t, 256> kPlainLetters =
     text::MazoviaCodeMap([](const text::PolishLetter& p) { return p.plain; });
 constexpr std::array<std::uint8_t, 256> kHerculesLetters =
     text::MazoviaCodeMap([](const text::PolishLetter& p) { return p.hercules; });
-
-// The frame's standing texts.
-std::array<std::string, 8> BackgroundLines;
-std::string Spaces80;
 
 constexpr std::string_view kTitle =
     "                                Tastopisarz 1.0                                 ";
@@ -50,8 +46,6 @@ constexpr StoredText<kBackgroundLength> kStoredBackgroundText = []() consteval {
   }
   return stored;
 }();
-std::string BackgroundTextPlain;
-
 std::string PadTo(std::string text, std::size_t width) {
   text.resize(std::max(text.size(), width), ' ');
   return text;
@@ -60,7 +54,7 @@ std::string PadTo(std::string text, std::size_t width) {
 }  // namespace
 
 void SetColours(ColourPair pair) { Screen().SetAttribute(pair.Attribute()); }
-void SetColours(ScreenElement element) { SetColours(settings[element]); }
+void SetColours(ScreenElement element) { SetColours(TheRun().settings[element]); }
 void SetForeground(std::uint8_t colour) {
   Screen().SetAttribute(static_cast<std::uint8_t>((Screen().Attribute() & 0xF0) | (colour & 0x0F)));
 }
@@ -82,17 +76,19 @@ void Delay(unsigned ms) { TheMachine().DelayMs(ms); }
 void Sound(unsigned hz) { TheMachine().Sound(hz); }
 void NoSound() { TheMachine().NoSound(); }
 
-std::string_view BackgroundText() { return BackgroundTextPlain; }
+std::string_view BackgroundText() { return TheRun().frame.backgroundTextPlain; }
 
 void PrepareFrame() {
-  BackgroundTextPlain.clear();
-  for (char stored : kStoredBackgroundText) BackgroundTextPlain += UnscrambleBackgroundChar(stored);
-  std::string line(BackgroundTextPlain);
-  for (std::string& background : BackgroundLines) {
+  RunState::Frame& frame = TheRun().frame;
+  frame.backgroundTextPlain.clear();
+  for (char stored : kStoredBackgroundText)
+    frame.backgroundTextPlain += UnscrambleBackgroundChar(stored);
+  std::string line(frame.backgroundTextPlain);
+  for (std::string& background : frame.backgroundLines) {
     background = PadTo(line, 80);
     line = "      " + line;
   }
-  Spaces80.assign(80, ' ');
+  frame.spaces80.assign(80, ' ');
 }
 
 void DrawFrame(bool full) {
@@ -102,7 +98,7 @@ void DrawFrame(bool full) {
     // The hint bar is built on row 24 and pushed down by an inserted line, so the last cell
     // of the screen is never written (that would scroll the screen).
     GoTo(1, 24);
-    SetForeground(settings[ScreenElement::KolorPodpowiedzi].tlo);
+    SetForeground(TheRun().settings[ScreenElement::KolorPodpowiedzi].tlo);
     WriteChar(219);
     SetColours(ScreenElement::KolorPodpowiedzi);
     Write(std::string(79, ' '));
@@ -119,8 +115,9 @@ void DrawFrame(bool full) {
   Write(blank);
   for (std::string_view row : kBanner) Write(row);
   for (int row = 9; row <= 14; ++row) Write(blank);
-  for (const std::string& background : BackgroundLines) Write(ConvertText(background));
-  Write(ConvertText(Spaces80));
+  const RunState::Frame& frame = TheRun().frame;
+  for (const std::string& background : frame.backgroundLines) Write(ConvertText(background));
+  Write(ConvertText(frame.spaces80));
   Write(blank);  // row 24; the cursor moves on to row 25, which does not scroll
 }
 
@@ -131,7 +128,7 @@ void ShowHint(std::string_view hint) {
 }
 
 void Beep() {
-  if (!settings.DzwiekBledu) return;
+  if (!TheRun().settings.DzwiekBledu) return;
   Sound(5000);
   Delay(10);
   NoSound();
@@ -144,7 +141,7 @@ void ReadKeyCode(std::uint8_t& ch, std::uint8_t& code) {
 }
 
 std::uint8_t ConvertChar(std::uint8_t code) {
-  const PolishMode mode = settings.polishMode;
+  const PolishMode mode = TheRun().settings.polishMode;
   if (mode == PolishMode::kSoftwareFont) return code;
   return mode == PolishMode::kPlainLetters ? kPlainLetters[code] : kHerculesLetters[code];
 }

@@ -1,10 +1,9 @@
-#include "shell/run_time_error.h"
+#include "dos/run_time_error.h"
 
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "input/keyboard_hook.h"
-#include "shell/program_state.h"
+#include "run/run_state.h"
 
 namespace tasto {
 

@@ -1,4 +1,4 @@
-#include "config/settings.h"
+#include "run/settings.h"
 
 #include "text/code_page.h"
 
@@ -53,6 +53,5 @@ Settings StandardSettings() {
   return s;
 }
 
-Settings settings = StandardSettings();
 
 }  // namespace tasto
