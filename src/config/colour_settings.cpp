@@ -1,4 +1,5 @@
 #include "config/colour_settings.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 
 #include <array>
@@ -73,7 +74,6 @@ constexpr std::array<std::string_view, 4> kTastBanner = {
 static_assert(kTastBanner[0].size() == 28 && kTastBanner[1].size() == 28 &&
               kTastBanner[2].size() == 28 && kTastBanner[3].size() == 28);
 
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 constexpr std::uint8_t kMarkLeft = 175, kMarkRight = 174;  // » «
 constexpr int kFirstSampleRow = 7;                          // colour c is on row 7 + c
 
@@ -368,11 +368,10 @@ void ColourScreen::DrawKeyboardPreview() {
   for (int e = 0; e < group.count; ++e) TheRun().settings[group.items[e].element] = group.items[e].pair;
   // Release codes of H, J, K, N, M and the comma: the keys unlit.
   for (std::uint8_t key : {163, 164, 165, 177, 178, 179}) ShowKey({}, key, 0);
-  constexpr std::uint8_t kJ = 36;
   if (group.items[group.current - 1].element == E::KolorKlawiszaKtoryNalezyNacisnac)
-    ShowKey({}, kJ, 1);
+    ShowKey({}, pc::scan::kJ, 1);
   else if (group.items[group.current - 1].element == E::KolorBlednieNacisnietegoKlawisza)
-    ShowKey({}, kJ, 11);
+    ShowKey({}, pc::scan::kJ, 11);
 }
 
 // Up (-1) or Down (+1) in the active column.
@@ -410,13 +409,12 @@ void ColourScreen::Run() {
   for (int column = 1; column <= 4; ++column) DrawHeader(column, column == active_);
 
   for (;;) {
-    std::uint8_t ch, code;
-    ReadKeyCode(ch, code);
-    if (ch == 0 && (code == kUp || code == kDown)) {
-      Move(code == kUp ? -1 : 1);
-    } else if (ch == 0 && (code == kLeft || code == kRight)) {
+    const auto [ch, code] = ReadKeyCode();
+    if (ch == pc::chr::kExtended && (code == pc::scan::kUp || code == pc::scan::kDown)) {
+      Move(code == pc::scan::kUp ? -1 : 1);
+    } else if (ch == pc::chr::kExtended && (code == pc::scan::kLeft || code == pc::scan::kRight)) {
       DrawHeader(active_, false);
-      active_ = (active_ - 1 + (code == kLeft ? 3 : 1)) % 4 + 1;
+      active_ = (active_ - 1 + (code == pc::scan::kLeft ? 3 : 1)) % 4 + 1;
       DrawHeader(active_, true);
     } else if (ch == 'M' || ch == 'm') {
       DrawForegroundMark(Item().pair.znaki, false);
@@ -425,11 +423,11 @@ void ColourScreen::Run() {
         for (int e = 0; e < group.count; ++e)
           group.items[e].pair = MonoColours[static_cast<int>(group.items[e].element) - 1];
       DrawGroup(group_, true);
-    } else if (ch == kEnter) {
+    } else if (ch == pc::chr::kEnter) {
       for (const ColourGroup& group : groups_)
         for (int e = 0; e < group.count; ++e) TheRun().settings[group.items[e].element] = group.items[e].pair;
       break;
-    } else if (ch == kEsc) {
+    } else if (ch == pc::chr::kEsc) {
       for (std::size_t i = 0; i < kKeyboardElements.size(); ++i)
         TheRun().settings[kKeyboardElements[i]] = saved_keyboard_[i];
       break;

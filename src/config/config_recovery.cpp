@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "input/keyboard_hook.h"
 #include "input/polish_font.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 #include "run/settings.h"
 #include "screen/screen.h"
@@ -16,9 +17,6 @@ using namespace text::literals;
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kDelScanCode = 83;
 
 }  // namespace
 
@@ -27,14 +25,14 @@ void ConfigRecoveryPrompt() {
   WriteLine("   Esc - powrot do systemu");
   WriteLine("   Del - utworzenie nowego pliku TAST.CFG ze standardowymi ustawieniami");
   Write("Twoj wybor (<Esc>,<Del>):");
-  std::uint8_t ch = 0, code = 0;
+  KeyCode key{};
   do {
     Beep();
-    ReadKeyCode(ch, code);
-    // Del comes as an extended key (0, then 83); a character 83 ("S") is not Del.
-  } while (ch != kEsc && !(ch == 0 && code == kDelScanCode));
+    key = ReadKeyCode();
+    // Del comes as an extended key (0, then its scan code 83); a character 83 ("S") is not Del.
+  } while (key.ch != pc::chr::kEsc && !(key.ch == pc::chr::kExtended && key.code == pc::scan::kDel));
   WriteLine("");
-  if (ch == kEsc) {
+  if (key.ch == pc::chr::kEsc) {
     RestoreKeyboardVector();
     TheMachine().Exit(0);
   }
@@ -55,11 +53,11 @@ void PolishLettersQuestion() {
   }
   WriteLine("   <2> - wersja polskawa");
   Write("Twoja decyzja (<Enter> = <1>): ");
-  std::uint8_t ch = 0, code = 0;
+  std::uint8_t ch = 0;
   do {
-    ReadKeyCode(ch, code);
-  } while (ch != kEnter && ch != '1' && ch != '2');
-  const std::uint8_t answer = ch == kEnter ? '1' : ch;
+    ch = ReadKeyCode().ch;
+  } while (ch != pc::chr::kEnter && ch != '1' && ch != '2');
+  const std::uint8_t answer = ch == pc::chr::kEnter ? '1' : ch;
   WriteChar(answer);
   WriteLine("");
   if (answer != '1') return;

@@ -1,5 +1,6 @@
 #include "config/item_box.h"
 
+#include "pc/key_codes.h"
 #include "screen/screen.h"
 #include "text/code_page.h"
 
@@ -48,11 +49,10 @@ void DrawBoxItem(const ItemBox& box, int item, bool highlighted) {
 }
 
 bool MoveInItemBox(const ItemBox& box, int& current, std::uint8_t ch, std::uint8_t code) {
-  constexpr std::uint8_t kUp = 72, kDown = 80;
-  if (ch != 0 || (code != kUp && code != kDown)) return false;
+  if (ch != pc::chr::kExtended || (code != pc::scan::kUp && code != pc::scan::kDown)) return false;
   const int count = static_cast<int>(box.items.size());
   DrawBoxItem(box, current, false);
-  if (code == kUp)
+  if (code == pc::scan::kUp)
     current = current == 1 ? count : current - 1;
   else
     current = current == count ? 1 : current + 1;

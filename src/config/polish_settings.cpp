@@ -1,4 +1,5 @@
 #include "config/polish_settings.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 
 #include <array>
@@ -31,7 +32,6 @@ constexpr std::array<Choice, 3> kChoices = {{
 constexpr std::string_view kTitle = "KONFIGURACJA  -  Polskie litery"_mz;
 constexpr std::string_view kHint = "  ↑↓ - przesuń     Enter - wybór     Esc - rezygnacja"_mz;
 
-constexpr std::uint8_t kEnter = 13, kEsc = 27;
 
 }  // namespace
 
@@ -48,10 +48,9 @@ void PolishSettingsScreen() {
   DrawItemScreen(box, 25, kTitle, kHint, current);
 
   for (;;) {
-    std::uint8_t ch, code;
-    ReadKeyCode(ch, code);
+    const auto [ch, code] = ReadKeyCode();
     if (MoveInItemBox(box, current, ch, code)) continue;
-    if (ch == kEnter) {
+    if (ch == pc::chr::kEnter) {
       // Applied even when the mode is the one in force: the font is loaded or the text mode
       // set again.
       TheRun().settings.polishMode = kChoices[current - 1].mode;
@@ -60,7 +59,7 @@ void PolishSettingsScreen() {
       else
         RestoreTextMode();
       return;
-    } else if (ch == kEsc) {
+    } else if (ch == pc::chr::kEsc) {
       return;
     } else {
       Beep();

@@ -1,4 +1,5 @@
 #include "config/sound_settings.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 
 #include <array>
@@ -28,7 +29,6 @@ constexpr std::string_view kHint =
     "↑↓ - przesuń    Space - włącz/wyłącz    Enter - akceptacja    Esc - rezygnacja"_mz;
 static_assert(kHint.size() == 78);
 
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kSpace = ' ';
 
 }  // namespace
 
@@ -43,17 +43,16 @@ void SoundSettingsScreen() {
   DrawItemScreen(box, 29, kTitle, kHint, current);
 
   for (;;) {
-    std::uint8_t ch, code;
-    ReadKeyCode(ch, code);
+    const auto [ch, code] = ReadKeyCode();
     if (MoveInItemBox(box, current, ch, code)) continue;
-    if (ch == kSpace) {
+    if (ch == pc::chr::kSpace) {
       char& mark = items[current - 1][1];
       mark = mark == ' ' ? static_cast<char>(kItemCheckMark) : ' ';
       DrawBoxItem(box, current, true);
-    } else if (ch == kEnter) {
+    } else if (ch == pc::chr::kEnter) {
       for (int i = 0; i < 3; ++i) *switches[i] = items[i][1] != ' ';
       return;
-    } else if (ch == kEsc) {
+    } else if (ch == pc::chr::kEsc) {
       return;
     } else {
       Beep();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "info/credits.h"
+#include "pc/key_codes.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 #include "text/code_page.h"
@@ -135,9 +136,7 @@ void ShowInfoPage(int page) {
   for (const std::string& block : blocks) Write(block);
   ParkCursor();
   for (;;) {
-    std::uint8_t ch = 0, code = 0;
-    ReadKeyCode(ch, code);
-    if (ch == 27) return;
+    if (ReadKeyCode().ch == pc::chr::kEsc) return;
     Beep();
   }
 }

@@ -21,8 +21,7 @@ void PolishLessonNotice() {
   GoTo(14, 14);
   Write("Przeciez aktualnie pracujesz tylko w wersji polskawej.");
   ParkCursor();
-  std::uint8_t ch = 0, code = 0;
-  ReadKeyCode(ch, code);
+  ReadKeyCode();
 }
 
 }  // namespace tasto

@@ -5,6 +5,7 @@
 
 #include "input/keyboard_hook.h"
 #include "keyboard/key_highlight.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 #include "run/settings.h"
 #include "screen/screen.h"
@@ -12,10 +13,6 @@
 namespace tasto {
 
 namespace {
-
-constexpr std::uint8_t kEscKey = 1;
-constexpr std::uint8_t kBackspaceKey = 14;
-constexpr std::uint8_t kEnterKey = 28;
 
 constexpr std::uint8_t kArrowGlyph = 24;      // marks the position to type
 constexpr std::uint8_t kBackspaceGlyph = 27;  // a left arrow
@@ -100,7 +97,7 @@ void RunOnKeyboard(ExerciseRun& run, ExerciseMode mode) {
 }
 
 void MoveArrowOn(ExerciseRun& run) {
-  if (Current(run).keyCode == kEnterKey) {
+  if (Current(run).keyCode == pc::scan::kEnter) {
     run.arrowColumn = 1;
     run.arrowRow += 3;
   } else {
@@ -144,7 +141,7 @@ void RunWithoutHints(ExerciseRun& run) {
         }
         ClickSound();
         --run.position;
-        if (Current(run).keyCode == kEnterKey) {
+        if (Current(run).keyCode == pc::scan::kEnter) {
           EraseArrow(run);
           const PositionMark& back = run.marks[static_cast<std::size_t>(run.position)];
           run.arrowColumn = back.column;
@@ -213,9 +210,9 @@ PressKind JudgePress(ExerciseMode mode, std::uint8_t key, const ModifierFlags& p
   const bool right = key == expectedKey &&
                      (mode == ExerciseMode::KeyboardOnly ? pressed == ModifierFlags{} : pressed == required);
   if (right) return PressKind::kRight;
-  if (key == kEscKey) return PressKind::kEsc;
+  if (key == pc::scan::kEsc) return PressKind::kEsc;
   const bool goes_back = mode == ExerciseMode::TextWithoutHints || mode == ExerciseMode::LongText;
-  if (key == kBackspaceKey && goes_back) return PressKind::kBackspace;
+  if (key == pc::scan::kBackspace && goes_back) return PressKind::kBackspace;
   return PressKind::kWrong;
 }
 
@@ -229,7 +226,8 @@ void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& l
   // code differs from the previous key, or after the 150th.
   const std::uint64_t start = machine.NowMs();
   const std::uint64_t last = start + kRounds * kRoundMs;
-  const bool changed = machine.WaitUntil(last, [&] { return TheRun().modifierState.LastScanCode != previous; });
+  const ModifierState& m = TheRun().modifierState;
+  const bool changed = machine.WaitUntil(last, [&] { return m.LastScanCode != previous; });
   if (changed) {
     const std::uint64_t elapsed = machine.NowMs() - start;
     const std::uint64_t round_end = start + std::max<std::uint64_t>(1, (elapsed + kRoundMs - 1) / kRoundMs) * kRoundMs;
@@ -237,15 +235,12 @@ void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& l
   }
   while (machine.KeyPressed()) machine.ReadKey();
   // A release counts as no key: wait for the next press.
-  machine.WaitUntil(pc::kNoDeadline, [] {
-    const std::uint8_t code = TheRun().modifierState.LastScanCode;
-    return code >= 1 && code <= 128;
-  });
-  key = TheRun().modifierState.LastScanCode;
-  leftShift = TheRun().modifierState.LeftShift != 0;
-  rightShift = TheRun().modifierState.RightShift != 0;
-  leftAlt = TheRun().modifierState.LeftAlt != 0;
-  rightAlt = TheRun().modifierState.RightAlt != 0;
+  machine.WaitUntil(pc::kNoDeadline, [&] { return m.LastScanCode >= 1 && m.LastScanCode <= pc::kReleaseBit; });
+  key = m.LastScanCode;
+  leftShift = m.LeftShift != 0;
+  rightShift = m.RightShift != 0;
+  leftAlt = m.LeftAlt != 0;
+  rightAlt = m.RightAlt != 0;
   while (machine.KeyPressed()) machine.ReadKey();
 }
 
@@ -267,7 +262,8 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
     run.text = ConvertText(typed);
   }
   // The key that started the lesson may still be down: its press is not the first press.
-  TheMachine().WaitUntil(pc::kNoDeadline, [] { return TheRun().modifierState.LastScanCode >= 129; });
+  const ModifierState& m = TheRun().modifierState;
+  TheMachine().WaitUntil(pc::kNoDeadline, [&] { return m.LastScanCode > pc::kReleaseBit; });
   run.arrowColumn = 1;
   run.arrowRow = 18;
   switch (mode) {

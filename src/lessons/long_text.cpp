@@ -6,6 +6,7 @@
 
 #include "lessons/exercise.h"
 #include "material/lesson_files.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 #include "run/settings.h"
 #include "screen/screen.h"
@@ -14,7 +15,6 @@ namespace tasto {
 
 namespace {
 
-constexpr std::uint8_t kEnterKey = 28;
 constexpr int kMaxLines = 10;
 constexpr int kMaxColumns = 80;
 
@@ -62,7 +62,7 @@ void RunLongText(ExerciseRun& run, std::uint8_t paragraph) {
     run.arrowRow = ArrowRow(place.line);
   };
   auto move_on = [&] {
-    if (expected == kEnterKey) {
+    if (expected == pc::scan::kEnter) {
       ++place.line;
       place.column = 1;
     } else {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "pc/key_codes.h"
 #include "screen/screen.h"
 #include "text/code_page.h"
 
@@ -101,9 +102,7 @@ bool ShowResultPage(const ExerciseResult& result) {
   WriteAt(35, 22, std::string("ocena: "_mz) + std::string(result.grade));
   WriteAt(6, 23, result.comment);
   ParkCursor();
-  std::uint8_t ch = 0, code = 0;
-  ReadKeyCode(ch, code);
-  return ch != 27;
+  return ReadKeyCode().ch != pc::chr::kEsc;
 }
 
 }  // namespace tasto

@@ -8,6 +8,7 @@
 #include "lessons/lesson_catalogue.h"
 #include "lessons/results.h"
 #include "material/lesson_files.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 #include "run/settings.h"
 #include "screen/screen.h"
@@ -60,9 +61,7 @@ void RunLesson(int number) {
 
     ShowLessonPage(number, lesson);
     ParkCursor();
-    std::uint8_t ch = 0, code = 0;
-    ReadKeyCode(ch, code);
-    if (ch == 27) return;
+    if (ReadKeyCode().ch == pc::chr::kEsc) return;
     ShowHint("  Esc  -  przerwanie lekcji, menu");
 
     const std::uint32_t start = ClockNow();

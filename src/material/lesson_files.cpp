@@ -6,6 +6,7 @@
 #include "dos/run_time_error.h"
 #include "input/keyboard_hook.h"
 #include "keyboard/char_key_table.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 #include "screen/screen.h"
 
@@ -13,7 +14,6 @@ namespace tasto {
 
 namespace {
 
-constexpr std::uint8_t kCtrlZ = 26;
 
 // A random number below n, 0 when n is 0.
 int RandomBelow(std::size_t n) { return n == 0 ? 0 : Random(static_cast<int>(n)); }
@@ -46,7 +46,7 @@ std::vector<std::vector<std::string>> Paragraphs(const std::vector<std::string>&
 }  // namespace
 
 std::vector<std::string> SplitMaterialLines(std::string_view content) {
-  content = content.substr(0, content.find(static_cast<char>(kCtrlZ)));
+  content = content.substr(0, content.find(static_cast<char>(pc::chr::kCtrlZ)));
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < content.size()) {
@@ -66,7 +66,7 @@ bool IsParagraphEnd(std::string_view line) { return line.starts_with("*****"); }
 
 bool IsMaterialCharacter(std::uint8_t code) {
   // Backspace and Enter have rows too, but in a file they are no characters of a line.
-  return code != 8 && code != 13 && LookUpCharKey(code).has_value();
+  return code != pc::chr::kBackspace && code != pc::chr::kEnter && LookUpCharKey(code).has_value();
 }
 
 MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file) {

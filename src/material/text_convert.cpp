@@ -7,13 +7,13 @@
 
 #include "files/safe_file.h"
 #include "material/lesson_files.h"
+#include "pc/key_codes.h"
 #include "text/code_page.h"
 
 namespace tasto {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 
 std::string CodePoint(char32_t c) {
   char buffer[16];
@@ -71,7 +71,7 @@ MaterialConversion MaterialFromUtf8(std::string_view utf8) {
 }
 
 MaterialConversion MaterialToUtf8(std::string_view mazovia) {
-  if (mazovia.ends_with(kCtrlZ)) mazovia.remove_suffix(1);
+  if (mazovia.ends_with(static_cast<char>(pc::chr::kCtrlZ))) mazovia.remove_suffix(1);
   MaterialConversion result;
   std::size_t line = 1, column = 1;
   for (std::size_t i = 0; i < mazovia.size(); ++i) {

@@ -134,10 +134,10 @@ void Beep() {
   NoSound();
 }
 
-void ReadKeyCode(std::uint8_t& ch, std::uint8_t& code) {
+KeyCode ReadKeyCode() {
   pc::Machine& machine = TheMachine();
-  ch = machine.ReadKey();
-  code = ch == 0 ? machine.ReadKey() : ch;
+  const std::uint8_t ch = machine.ReadKey();
+  return {ch, ch == pc::chr::kExtended ? machine.ReadKey() : ch};
 }
 
 std::uint8_t ConvertChar(std::uint8_t code) {

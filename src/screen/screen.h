@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/key_codes.h"
 #include "run/settings.h"
 
 namespace tasto {
@@ -38,9 +39,14 @@ void DrawFrame(bool full);
 void ShowHint(std::string_view hint);
 // The short error beep (when DzwiekBledu is on).
 void Beep();
-// Waits for a key: a character key gives ch = code = the character; an extended key gives
-// ch = 0 and its scan code.
-void ReadKeyCode(std::uint8_t& ch, std::uint8_t& code);
+// A key as ReadKeyCode gives it: a character key has ch = code = the character; an extended
+// key has ch = 0 (pc::chr::kExtended) and its scan code.
+struct KeyCode {
+  std::uint8_t ch;
+  std::uint8_t code;
+};
+// Waits for a key.
+KeyCode ReadKeyCode();
 
 // What the screen shows for a Mazovia code in the current Polish mode.
 std::uint8_t ConvertChar(std::uint8_t code);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "info/credits.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 #include "screen/screen.h"
 #include "shell/intro_text.h"
@@ -25,9 +26,6 @@ constexpr std::uint8_t kLightGrey = 7;
 constexpr std::uint8_t kBody = kBlack * 16 + kLightGrey;
 constexpr std::uint8_t kInverse = kLightGrey * 16 + kBlack;
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kSpace = 32;
 
 // Characters start .. start + length - 1 of an introduction block. Naming a range that is
 // not a run of whole pieces of intro_text.h does not compile, so every text a screen shows
@@ -111,9 +109,7 @@ void WaitWithKeyCheck(unsigned ms) {
       (lastPauseDeadline <= now && now - lastPauseDeadline <= 2 ? lastPauseDeadline : now) + ms;
   while (machine.WaitUntil(deadline, [&] { return machine.Keys().ByteWaiting(); })) {
     const std::uint64_t key_time = machine.NowMs();
-    std::uint8_t ch, code;
-    ReadKeyCode(ch, code);
-    if (ch == kEsc) ShutDown();
+    if (ReadKeyCode().ch == pc::chr::kEsc) ShutDown();
     Beep();
     deadline += machine.NowMs() - key_time;
   }
@@ -134,10 +130,9 @@ void Type(int page, std::string_view text) {
 
 void WaitForSpace() {
   for (;;) {
-    std::uint8_t ch, code;
-    ReadKeyCode(ch, code);
-    if (ch == kSpace) return;
-    if (ch == kEsc) ShutDown();
+    const std::uint8_t ch = ReadKeyCode().ch;
+    if (ch == pc::chr::kSpace) return;
+    if (ch == pc::chr::kEsc) ShutDown();
     Beep();
   }
 }
@@ -145,11 +140,10 @@ void WaitForSpace() {
 // True for Enter, false for Space.
 bool WaitForSpaceOrEnter() {
   for (;;) {
-    std::uint8_t ch, code;
-    ReadKeyCode(ch, code);
-    if (ch == kSpace) return false;
-    if (ch == kEnter) return true;
-    if (ch == kEsc) ShutDown();
+    const std::uint8_t ch = ReadKeyCode().ch;
+    if (ch == pc::chr::kSpace) return false;
+    if (ch == pc::chr::kEnter) return true;
+    if (ch == pc::chr::kEsc) ShutDown();
     Beep();
   }
 }
@@ -259,8 +253,7 @@ void ScreenWelcome() {
   NextRow();
   GoTo(18, screen.Row());
   Show({3, 105, 46});
-  std::uint8_t ch, code;
-  ReadKeyCode(ch, code);  // any key goes on, Esc too
+  ReadKeyCode();  // any key goes on, Esc too
 }
 
 // Screen 1: a sheet of paper in a typewriter, six pages typed onto it ever faster.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/key_codes.h"
 #include "screen/screen.h"
 #include "text/code_page.h"
 
@@ -70,7 +71,6 @@ static_assert(kMenuBar.size() == 80);
 
 constexpr std::string_view kMenuHint = "  ←↑↓→ - zmiana opcji     Enter - wykonaj"_mz;
 
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 
 class MenuScreen {
  public:
@@ -147,23 +147,22 @@ MenuChoice MenuScreen::Run() {
   Write(kMenuBar);
   Show();
   for (;;) {
-    std::uint8_t ch, code;
-    ReadKeyCode(ch, code);
-    if (ch == kEnter) {
+    const auto [ch, code] = ReadKeyCode();
+    if (ch == pc::chr::kEnter) {
       if (open_) break;
       open_ = true;
       Show();
-    } else if (ch == kEsc) {
+    } else if (ch == pc::chr::kEsc) {
       Close();
       state_.current = 6;
       open_ = true;
       Show();
-    } else if (ch == 0 && code == kUp) {
+    } else if (ch == pc::chr::kExtended && code == pc::scan::kUp) {
       if (!open_) continue;
       MarkItem(false);
       Item() = Item() == 1 ? ItemCount() : Item() - 1;
       MarkItem(true);
-    } else if (ch == 0 && code == kDown) {
+    } else if (ch == pc::chr::kExtended && code == pc::scan::kDown) {
       if (!open_) {
         open_ = true;
         Show();
@@ -172,9 +171,9 @@ MenuChoice MenuScreen::Run() {
       MarkItem(false);
       Item() = Item() == ItemCount() ? 1 : Item() + 1;
       MarkItem(true);
-    } else if (ch == 0 && (code == kLeft || code == kRight)) {
+    } else if (ch == pc::chr::kExtended && (code == pc::scan::kLeft || code == pc::scan::kRight)) {
       Close();
-      if (code == kLeft)
+      if (code == pc::scan::kLeft)
         state_.current = state_.current == 1 ? 6 : state_.current - 1;
       else
         state_.current = state_.current == 6 ? 1 : state_.current + 1;

@@ -90,4 +90,28 @@ TEST(ScanCodes, EveryKeyNameIsUniqueAndFindable) {
     EXPECT_TRUE(pc::FindKey(name)) << name;
 }
 
+// The names the program uses for key numbers are those of the table that every back end
+// translates its keys with.
+TEST(ScanCodes, TheNamedCodesAreThoseOfTheTable) {
+  struct Named {
+    const char* name;
+    std::uint8_t make;
+    bool extended;
+  };
+  for (const Named& n : {Named{"Esc", pc::scan::kEsc, false}, Named{"Backspace", pc::scan::kBackspace, false},
+                         Named{"Tab", pc::scan::kTab, false}, Named{"Enter", pc::scan::kEnter, false},
+                         Named{"LCtrl", pc::scan::kCtrl, false}, Named{"RCtrl", pc::scan::kCtrl, true},
+                         Named{"j", pc::scan::kJ, false}, Named{"LShift", pc::scan::kLeftShift, false},
+                         Named{"RShift", pc::scan::kRightShift, false}, Named{"LAlt", pc::scan::kAlt, false},
+                         Named{"RAlt", pc::scan::kAlt, true}, Named{"Space", pc::scan::kSpace, false},
+                         Named{"CapsLock", pc::scan::kCapsLock, false}, Named{"Up", pc::scan::kUp, true},
+                         Named{"Left", pc::scan::kLeft, true}, Named{"Right", pc::scan::kRight, true},
+                         Named{"Down", pc::scan::kDown, true}, Named{"Del", pc::scan::kDel, true}}) {
+    const std::optional<pc::KeyName> key = pc::FindKey(n.name);
+    ASSERT_TRUE(key) << n.name;
+    EXPECT_EQ(key->make, n.make) << n.name;
+    EXPECT_EQ(key->extended, n.extended) << n.name;
+  }
+}
+
 }  // namespace

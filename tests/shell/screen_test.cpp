@@ -122,10 +122,9 @@ TEST_F(ScreenHelpersTest, ReadKeyCodeGivesCharacterTwiceOrZeroAndTheScanCode) {
   machine_.Press("q");
   const std::pair<int, int> expected[] = {{13, 13}, {27, 27}, {0, 72}, {0, 75}, {0, 83}, {'q', 'q'}};
   for (const auto& [ch, code] : expected) {
-    std::uint8_t got_ch = 1, got_code = 1;
-    ReadKeyCode(got_ch, got_code);
-    EXPECT_EQ(got_ch, ch);
-    EXPECT_EQ(got_code, code);
+    const KeyCode got = ReadKeyCode();
+    EXPECT_EQ(got.ch, ch);
+    EXPECT_EQ(got.code, code);
   }
 }
 
