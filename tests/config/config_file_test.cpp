@@ -371,7 +371,7 @@ TEST_F(ConfigFileOnDiskTest, ASaveTouchesNothingButTheFileAndKeepsItsModeAndLink
   EXPECT_EQ(dir_.Read("victim"), "precious");
   EXPECT_TRUE(fs::is_symlink(dir_.Path() / "TAST.CFG.tmp"));
   EXPECT_TRUE(fs::is_symlink(dir_.Path() / "TAST.CFG"));
-  EXPECT_EQ(dir_.Read("settings.cfg"), ConfigFileText(settings));
+  EXPECT_EQ(dir_.Read("settings.cfg"), testing::ConfigText(settings));
   EXPECT_EQ(fs::status(dir_.File("settings.cfg")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 4);  // no temporary left
 }
@@ -386,7 +386,7 @@ TEST_F(ConfigFileOnDiskTest, WhatIsNoFileOrTooLargeEndsTheReadInTheRunTimeErrorS
       {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", dir_.Path() / "TAST.CFG"); }, 5},
       {"a pipe without a writer", [&] { ASSERT_EQ(::mkfifo(dir_.File("TAST.CFG").c_str(), 0600), 0); }, 5},
       {"a file over 64 KB", [&] {
-         dir_.Write("TAST.CFG", ConfigFileText(StandardSettings()) + std::string(kMaxConfigFileBytes, ';'));
+         dir_.Write("TAST.CFG", testing::ConfigText(StandardSettings()) + std::string(kMaxConfigFileBytes, ';'));
        }, 100},
   };
   for (const auto& c : cases) {
@@ -399,8 +399,8 @@ TEST_F(ConfigFileOnDiskTest, WhatIsNoFileOrTooLargeEndsTheReadInTheRunTimeErrorS
     EXPECT_EQ(testing::Row(machine_.ScreenText(), 1).substr(0, message.size()), message);
   }
   // The largest file that is read at all still is.
-  dir_.Write("TAST.CFG", ConfigFileText(StandardSettings()) +
-                             std::string(kMaxConfigFileBytes - ConfigFileText(StandardSettings()).size(), '\n'));
+  dir_.Write("TAST.CFG", testing::ConfigText(StandardSettings()) +
+                             std::string(kMaxConfigFileBytes - testing::ConfigText(StandardSettings()).size(), '\n'));
   EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), std::nullopt);
 }
 
@@ -412,7 +412,7 @@ TEST_F(ConfigFileOnDiskTest, AReadOnlyFolderOrFileKeepsTheOldFile) {
   dir_.Write("TAST.CFG", "old settings");
   fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(ExitOf([] { WriteConfigFile(); }), std::nullopt);
-  EXPECT_EQ(dir_.Read("TAST.CFG"), ConfigFileText(settings));
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(settings));
   // Such a folder without the file: nothing can be written.
   fs::permissions(dir_.Path(), fs::perms::owner_write, fs::perm_options::add);
   fs::remove(dir_.Path() / "TAST.CFG");

@@ -282,8 +282,9 @@ TEST_F(IntroTest, TheDecorationIsNoLetterOfAPolishHerculesCard) {
   for (PolishMode mode : {PolishMode::kPlainLetters, PolishMode::kSoftwareFont, PolishMode::kHerculesHardware}) {
     SCOPED_TRACE(static_cast<int>(mode));
     pc::ScriptedMachine machine;
-    SetMachine(&machine);
-    settings.polishMode = mode;
+    RunScope run(machine);
+    UnscrambleCreditsText();
+    run.State().settings.polishMode = mode;
     // Screen 0 shows the ornament twice after the greeting, once after the first paragraph
     // and six times after the second.
     const auto ornament = ConvertChar(static_cast<std::uint8_t>(intro_text::kPieces[0].text[0]));
@@ -300,7 +301,6 @@ TEST_F(IntroTest, TheDecorationIsNoLetterOfAPolishHerculesCard) {
     EXPECT_THROW(PlayIntro(), pc::ScriptExhausted);
     EXPECT_EQ(shown, 9);
   }
-  SetMachine(&machine_);
 }
 
 TEST_F(IntroTest, EscOnTheFirstScreenOnlyGoesOn) {
