@@ -228,7 +228,7 @@ const std::array<std::array<std::string_view, 3>, kLessonCount> kExplanations = 
     {{
         "Klawisz »3#« naciskaj palcem środkowym lewej ręki, a klawisz »8*« palcem     "
         "środkowym prawej ręki. Klawisze z cyframi leżą daleko od klawiszy bazowych, więc"
-        "po każdym naciśnięciu wracaj palcem na jego miejsce."_mz,
+        "po każdym naciśnięciu wracaj tym palcem na klawisz bazowy."_mz,
         ""_mz,
         ""_mz,
     }},
@@ -282,7 +282,7 @@ const std::array<std::array<std::string_view, 3>, kLessonCount> kExplanations = 
     // 23
     {{
         "Wielkie litery piszemy z klawiszem »Shift«. W tej lekcji używasz tylko       "
-        "prawego klawisza »Shift«: naciśnij go najmniejszym palcem prawej ręki i         "
+        "prawego klawisza »Shift«: naciśnij go najmniejszym palcem prawej ręki i,        "
         "trzymając go, naciśnij literę palcem lewej ręki. Potem puść oba klawisze i wróć "_mz,
         "palcami na klawisze bazowe."_mz,
         ""_mz,
@@ -307,7 +307,7 @@ const std::array<std::array<std::string_view, 3>, kLessonCount> kExplanations = 
     {{
         "Poznasz teraz pozostałe znaki: te nad cyframi, podkreślenie »_«, plus »+«,   "
         "nawiasy klamrowe »{« i »}« oraz cudzysłów »\"«. Każdy z nich piszesz z klawiszem "
-        "»Shift« naciskanym palcem drugiej ręki niż ta, która naciska klawisz ze znakiem."_mz,
+        "»Shift« naciskanym palcem innej ręki niż ta, która naciska klawisz ze znakiem."_mz,
         ""_mz,
         ""_mz,
     }},
@@ -342,7 +342,7 @@ const std::array<std::array<std::string_view, 3>, kLessonCount> kExplanations = 
     {{
         "To ostatnia lekcja poziomu II. Piszesz w niej wszystkimi znakami, łącznie z  "
         "polskimi literami. Pamiętaj o zasadzie: klawisze »Shift« i »Alt« naciskasz      "
-        "palcami drugiej ręki niż ta, która naciska klawisz ze znakiem."_mz,
+        "palcami innej ręki niż ta, która naciska klawisz ze znakiem."_mz,
         ""_mz,
         ""_mz,
     }},

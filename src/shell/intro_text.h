@@ -55,7 +55,7 @@ inline constexpr Piece kPieces[] = {
     {4, "M PISANIU"_mz},  // 4:1+9
     {4, "sześć listów"_mz},  // 4:10+12
     {4, "napisał: Tastopisarz"_mz},  // 4:22+20
-    {4, "Łódź, w marcu 1995"_mz},  // 4:42+18
+    {4, "     Łódź, 1995 r."_mz},  // 4:42+18
     {4, "Drogi Przyjacielu!  Piszę do Ciebie bardzo powoli, litera"_mz},  // 4:60+57
     {4, "po literze, bo dopiero co zaczynam naukę pisania na maszynie."_mz},  // 4:117+61
     {4, "Każdego klawisza szukam wzrokiem, a palce wciąż mi się plączą."_mz},  // 4:178+62
@@ -63,8 +63,8 @@ inline constexpr Piece kPieces[] = {
     // Block 5
     {5, "to szybko minie."_mz},  // 5:1+16
     {5, "Spacja  -  krok dalej"_mz},  // 5:17+21
-    {5, "13/002/1995 r."_mz},  // 5:38+14
-    {5, "Numer: 101"_mz},  // 5:52+10
+    {5, "11. 03. 95 r. "_mz},  // 5:38+14
+    {5, "Numer: 701"_mz},  // 5:52+10
     {5, "Po kilku lekcjach idzie mi już o wiele lepiej. Palce"_mz},  // 5:62+52
     {5, "same znajdują klawisze podstawowe, coraz rzadziej muszę"_mz},  // 5:114+55
     {5, "zerknąć na klawiaturę przy pisaniu."_mz},  // 5:169+35
@@ -90,7 +90,7 @@ inline constexpr Piece kPieces[] = {
     {8, "dwa i "_mz},  // 8:14+6
     {8, "trzy - gotowe!"_mz},  // 8:20+14
     {8, "Jutro zaczynam ćwiczenia z cyframi."_mz},  // 8:34+35
-    {8, "Minął już tydzień. Piszę teraz dwa razy szybciej niż na"_mz},  // 8:69+55
+    {8, "Minęły już dwa tygodnie. Piszę dwa razy szybciej niż na"_mz},  // 8:69+55
     {8, "początku i prawie się nie mylę. Wielkie litery, z klawiszem"_mz},  // 8:124+59
     {8, "Shift naciskanym drugą dłonią, przestały sprawiać kłopot,"_mz},  // 8:183+57
     {8, "a polskie znaki "_mz},  // 8:240+16
@@ -136,9 +136,9 @@ inline constexpr Piece kPieces[] = {
     {14, "naprawdę"_mz},  // 14:248+8
     // Block 15
     {15, " często."_mz},  // 15:1+8
-    {15, "Tastopisarz prowadzi przez naukę krok po kroku. Każda lekcja uczy paru"_mz},  // 15:9+70
-    {15, "nowych klawiszy, sprawdza każde naciśnięcie, mierzy tempo, a na koniec wysta-"_mz},  // 15:79+77
-    {15, "wia ocenę, tak jak w szkole, od niedostatecznej do celującej."_mz},  // 15:156+61
+    {15, "Tastopisarz prowadzi przez naukę krok po kroku. Lekcje uczą kolejnych "_mz},  // 15:9+70
+    {15, "klawiszy; program sprawdza każde naciśnięcie, mierzy tempo, a na koniec      "_mz},  // 15:79+77
+    {15, "wystawia ocenę jak w szkole, od niedostatecznej do celującej."_mz},  // 15:156+61
     {15, " PISANIE BEZWZROKOWE, CZYLI JAK TO DZIA"_mz},  // 15:217+39
     // Block 16
     {16, "ŁA? "_mz},  // 16:1+4
@@ -186,15 +186,15 @@ inline constexpr Piece kPieces[] = {
     {22, "A S D F  -  J "_mz},  // 22:242+14
     // Block 23
     {23, "K L ;"_mz},  // 23:1+5
-    {23, "Lekcje pierwszego poziomu uczą tych "_mz},  // 23:6+36
-    {23, "stref kolejno, po dwa klawisze naraz. Najpierw opanujesz klawisze pod-"_mz},  // 23:42+70
-    {23, "stawowe, potem górny i dolny rząd, cyfry, a na końcu wielkie i polskie litery."_mz},  // 23:112+78
-    {23, "- Siedź prosto, stopy oprzyj o podłogę, a ramiona trzymaj luźno wz"_mz},  // 23:190+66
+    {23, "Lekcje uczą tych stref po kolei.    "_mz},  // 23:6+36
+    {23, "Najpierw opanujesz klawisze podstawowe, potem górny i dolny rząd,     "_mz},  // 23:42+70
+    {23, "znaki przestankowe, Enter, cyfry, Backspace, a potem wielkie i polskie litery."_mz},  // 23:112+78
+    {23, "- Siedź prosto, stopy oprzyj o podłogę, ramiona opuść swobodnie;  "_mz},  // 23:190+66
     // Block 24
-    {24, "dłuż  "_mz},  // 24:1+6
-    {24, "     tułowia; nadgarstki nie powinny leżeć na klawiaturze ani na stole.  "_mz},  // 24:7+73
-    {24, "- Uderzaj w klawisze lekko, krótko, samymi opuszkami palców, w równym rytmie"_mz},  // 24:80+76
-    {24, "     - tempo przyjdzie samo, a zbyt szybkie pisanie na początku utrwala błędy."_mz},  // 24:156+78
+    {24, "      "_mz},  // 24:1+6
+    {24, "     nadgarstki nie powinny leżeć na klawiaturze ani na stole.           "_mz},  // 24:7+73
+    {24, "- Uderzaj w klawisze lekko, krótko, samymi opuszkami palców, równym rytmem; "_mz},  // 24:80+76
+    {24, "     tempo przyjdzie samo, a zbyt szybkie pisanie na początku utrwala błędy.  "_mz},  // 24:156+78
     {24, "- Nie patrz na klawiat"_mz},  // 24:234+22
     // Block 25
     {25, "urę, nawet jeżeli się pomylisz. "_mz},  // 25:1+32
@@ -204,14 +204,14 @@ inline constexpr Piece kPieces[] = {
     {25, "Kurs składa się z trzydziestu pięciu lekcji, podzielonych na trzy poziomy."_mz},  // 25:139+74
     {25, "Poziom I to lekcje od 1 do 21: każda wprowa"_mz},  // 25:213+43
     // Block 26
-    {26, "dza dwa nowe klawisze, zaś ćwiczenie"_mz},  // 26:1+36
+    {26, "dza nowe klawisze, zaś jej ćwiczenie"_mz},  // 26:1+36
     {26, "to naciskanie klawiszy zapalanych na rysunku klawiatury, bez tekstu na ekranie."_mz},  // 26:37+79
     {26, "Poziom II, lekcje od 22 do 30, pokazuje już tekst do przepisania oraz uczy "_mz},  // 26:116+75
     {26, "pisania wielkich liter, innych znaków z Shiftem i polskich liter,"_mz},  // 26:191+65
     // Block 27
     {27, " a wciąż"_mz},  // 27:1+8
-    {27, "podpowiada klawisze. Poziom III, lekcje od 31 do 35, to pisanie bez pod-"_mz},  // 27:9+72
-    {27, "powiedzi.    "_mz},  // 27:81+13
+    {27, "podpowiada klawisze. Poziom III (lekcje od 31 do 35) to pisanie bez     "_mz},  // 27:9+72
+    {27, "podpowiedzi. "_mz},  // 27:81+13
     {27, "Każda lekcja zaczyna się od objaśnienia. "_mz},  // 27:94+41
     {27, "Po każdym ćwiczeniu program podaje jego wynik: liczbę znaków i błędów,"_mz},  // 27:135+70
     {27, "precyzję w procentach, tempo w słowach na minutę i "_mz},  // 27:205+51
@@ -219,7 +219,7 @@ inline constexpr Piece kPieces[] = {
     {28, "ocenę według skali "_mz},  // 28:1+19
     {28, "szkolnej wraz z krótkim komentarzem. Potem możesz powtórzyć lekcję albo "_mz},  // 28:20+72
     {28, "wrócić do menu. Lekcje 32, 33, 34 i 35 biorą swoje teksty z plików, które "_mz},  // 28:92+74
-    {28, "można dowolnie zmieniać: to zwykłe pliki tekstowe w folderze programu,  "_mz},  // 28:166+72
+    {28, "można zmieniać: to pliki tekstowe (Mazovia) w folderze programu,        "_mz},  // 28:166+72
     {28, "więc nauczyciel mo"_mz},  // 28:238+18
     // Block 29
     {29, "że przygotować w nich własne słowa, zdania i akapity"_mz},  // 29:1+52
@@ -229,31 +229,31 @@ inline constexpr Piece kPieces[] = {
     {29, "szybciej piszesz, tym wyższy stopień sk"_mz},  // 29:217+39
     // Block 30
     {30, "ali. "_mz},  // 30:1+5
-    {30, "Skala ocen ma sześć stopni: od"_mz},  // 30:6+30
-    {30, "niedostatecznej przez mierną, dostatecz-"_mz},  // 30:36+40
-    {30, "ną, dobrą, bardzo dobrą aż"_mz},  // 30:76+26
-    {30, "po celującą, którą "_mz},  // 30:102+19
-    {30, "dostaje jedynie ten, kto"_mz},  // 30:121+24
-    {30, "pisze szybko i rzadko kiedy się myli.  "_mz},  // 30:145+39
+    {30, " Skala ocen ma sześć stopni:  "_mz},  // 30:6+30
+    {30, "      niedostateczna, mierna,           "_mz},  // 30:36+40
+    {30, "      dostateczna, dobra, "_mz},  // 30:76+26
+    {30, "bardzo dobra,      "_mz},  // 30:102+19
+    {30, "celująca.               "_mz},  // 30:121+24
+    {30, "Celującą dostaje się tylko bez błędów. "_mz},  // 30:145+39
     {30, "Nie zniechęcaj się słabą oceną na początku: każde powtórzenie lekcji to "_mz},  // 30:184+72
     // Block 31
     {31, "nowa"_mz},  // 31:1+4
     {31, "szansa; wynik poprawia się z każdym dniem regularnych, krótkich ćwiczeń. "_mz},  // 31:5+73
     {31, "Ustawienia programu zmienisz w menu \"Konfiguracja\": dźwięki, "_mz},  // 31:78+61
     {31, "kolory wszystkich elementów ekranu i sposób pokazywania polskich liter. "_mz},  // 31:139+72
-    {31, "Zapisuje je TAST.CFG."_mz},  // 31:211+21
+    {31, "Zapis: plik TAST.CFG."_mz},  // 31:211+21
     {31, "Program przygotował i z "_mz},  // 31:232+24
     // Block 32
     {32, "przyjemnością poleca go Tobie:   "_mz},  // 32:1+33
     {32, "Dziękuję za obejrzenie pokazu do końca!"_mz},  // 32:34+39
-    {32, "Teraz pora na pierwszą lekcję. Do "_mz},  // 32:73+34
-    {32, "dzieła! Zacznij od początku, nie pomijaj"_mz},  // 32:107+40
-    {32, "żadnej lekcji, nawet łatwej: każda uczy czegoś, czego wymagają następne. "_mz},  // 32:147+73
+    {32, "Czas na pierwszą lekcję. Do pracy!"_mz},  // 32:73+34
+    {32, "Zacznij od początku i nie omijaj lekcji,"_mz},  // 32:107+40
+    {32, "nawet łatwych: każda uczy czegoś, czego wymagają następne.               "_mz},  // 32:147+73
     {32, "Ćwicz codziennie po kilkanaście minu"_mz},  // 32:220+36
     // Block 33
-    {33, "t, a po miesiącu będziesz"_mz},  // 33:1+25
-    {33, "pisać szybciej, niż mówisz. Wróć do lekcji, której ocena Cię nie zadowala, "_mz},  // 33:26+75
-    {33, "i powtarzaj ją do skutku, aż będzie dobra."_mz},  // 33:101+42
+    {33, "t, zawsze bez pośpiechu. "_mz},  // 33:1+25
+    {33, "Wróć do lekcji, której ocena Cię nie zadowala, i powtarzaj ją do skutku,   "_mz},  // 33:26+75
+    {33, "aż będzie przynajmniej dobra.             "_mz},  // 33:101+42
     {33, "Życzę powodzenia!"_mz},  // 33:143+17
     {33, "Każdą uwagę o programie przyjmę"_mz},  // 33:160+31
     {33, "z dużą wdzięcznością. "_mz},  // 33:191+22
@@ -261,8 +261,8 @@ inline constexpr Piece kPieces[] = {
     {33, "a także programu:"_mz},  // 33:226+17
     {33, "Tastopisarz 1"_mz},  // 33:243+13
     // Block 34
-    {34, ".0 możesz kopiować i rozdawać dalej, ale wyłącznie bez "_mz},  // 34:1+55
-    {34, "zmian i w całości, razem z plikami lekcji i tym pokazem.  "_mz},  // 34:56+58
+    {34, ".0 to wolne oprogramowanie, objęte licencją GNU GPL.   "_mz},  // 34:1+55
+    {34, "Program wolno kopiować, zmieniać i przekazywać dalej.     "_mz},  // 34:56+58
     {34, " Spacja  -  przejście do menu głównego"_mz},  // 34:114+38
     {34, "Łódź, marzec"_mz},  // 34:152+12
     {34, " "_mz},  // 34:164+1

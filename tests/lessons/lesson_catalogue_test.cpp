@@ -70,6 +70,38 @@ TEST(LessonCatalogue, GivenExplanationsAsStored) {
   EXPECT_EQ(Lesson(28).explanation[2], "   ć  »Alt« + »C«,               ń  »Alt« + »N«,               ź  »Alt« + »X«,     ę  »Alt« + »E«,               ó  »Alt« + »O«,               ż  »Alt« + »Z«."_mz);
 }
 
+// Wording rules of the explanations, read as one text with the rows' padding taken out: "niż"
+// compares with "innej", never with "drugiej" ("the other hand than" is no Polish); a
+// participle clause ("trzymając go") is set off by commas on both sides; a finger goes back
+// to its key of the home row, not to "its place", which reads as the key's.
+// The explanation of a lesson as one UTF-8 text, every run of blanks made one blank.
+std::string Prose(int lesson) {
+  std::string all;
+  for (std::string_view text : Lesson(lesson).explanation) all += text;
+  std::string prose;
+  for (char c : text::MazoviaToUtf8(all))
+    if (c != ' ' || prose.empty() || prose.back() != ' ') prose += c;
+  return prose;
+}
+
+TEST(LessonCatalogue, ExplanationsKeepTheirWordingRules) {
+  for (int n = 1; n <= kLessonCount; ++n) {
+    SCOPED_TRACE(n);
+    const std::string prose = Prose(n);
+    EXPECT_EQ(prose.find("drugiej ręki niż"), std::string::npos) << prose;
+    EXPECT_EQ(prose.find("na jego miejsce"), std::string::npos) << prose;
+    for (std::size_t at = prose.find("trzymając"); at != std::string::npos; at = prose.find("trzymając", at + 1)) {
+      EXPECT_EQ(prose.substr(at - 2, 2), ", ") << prose;
+      const std::size_t end = prose.find_first_of(",.", at);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_EQ(prose[end], ',') << prose;
+    }
+  }
+  // The lessons that use the rules.
+  EXPECT_NE(Prose(23).find("i, trzymając go, naciśnij"), std::string::npos);
+  EXPECT_NE(Prose(26).find("palcem innej ręki niż ta"), std::string::npos);
+}
+
 // Every page written as the lesson writes it: three texts from column 4 of row 16, wrapping
 // at column 80, must end by row 24 (the cursor may stop at column 1 of row 25, no further).
 class ExplanationLayout : public testing::ProgramFixture {};

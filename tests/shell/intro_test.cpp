@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +146,30 @@ void LayWalkThrough(pc::ScriptedMachine& m, bool enter,
   }
   shot("closing");
   space();
+}
+
+// The whole walk through the introduction with Enter on screens 3 and 4: every screen by name.
+std::map<std::string, std::string> AllScreens() {
+  pc::ScriptedMachine machine;
+  SetMachine(&machine);
+  std::map<std::string, std::string> shots;
+  LayWalkThrough(machine, true, [&machine, &shots](const std::string& name) {
+    machine.At([&machine, &shots, name] { shots[name] = machine.ScreenText(); });
+  });
+  WriteLine("Tastopisarz 1.0");
+  WriteLine("momencik...");
+  PlayIntro();
+  return shots;
+}
+
+// The last character of a row that is not a blank.
+char32_t LastCharacter(const std::string& row) {
+  const std::size_t end = row.find_last_not_of(' ');
+  if (end == std::string::npos) return U' ';
+  std::size_t start = end;
+  while (start > 0 && (static_cast<unsigned char>(row[start]) & 0xC0) == 0x80) --start;
+  std::size_t at = start;
+  return text::DecodeUtf8(row, at).value_or(U'?');
 }
 
 // The speaker's changes as (hz) in order, and whether each tone lasted 10 ms.
@@ -300,6 +325,62 @@ TEST_F(IntroTest, TheDecorationIsNoLetterOfAPolishHerculesCard) {
     WriteLine("momencik...");
     EXPECT_THROW(PlayIntro(), pc::ScriptExhausted);
     EXPECT_EQ(shown, 9);
+  }
+}
+
+// The rows that the screens end early (a line break, or a fixed blank row below) close a
+// phrase: no sentence runs on into a row of its own or across a blank row, and no word is
+// broken with a hyphen.
+TEST_F(IntroTest, RowsThatEndEarlyEndAPhrase) {
+  const std::map<std::string, std::string> screens = AllScreens();
+  const struct {
+    const char* screen;
+    std::vector<int> rows;
+  } cases[] = {
+      {"closing", {4, 6, 7, 8, 9, 11, 12, 23, 24}},
+      {"program_more", {7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19}},
+      {"method_more", {7, 12, 14, 15, 16, 17, 18, 19, 20, 21}},
+      {"program", {12, 13, 21}},
+      {"paragraphs", {5, 9, 12, 15, 18, 21}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(screens.count(c.screen), 1u) << c.screen;
+    for (int row : c.rows) {
+      const std::string line = Row(screens.at(c.screen), row);
+      EXPECT_NE(std::u32string(U".,:;!?").find(LastCharacter(line)), std::u32string::npos)
+          << c.screen << " row " << row << ": " << line;
+    }
+  }
+}
+
+// The typewriter's footers: a date in the form "DD. MM. YY r." that moves on from page to
+// page, and a number that rises; the first letters are written in March, as the sheet's
+// fourth letter counts two weeks since the first.
+TEST_F(IntroTest, TheTypewriterFootersAreDatesInOrderAndRisingNumbers) {
+  const std::map<std::string, std::string> screens = AllScreens();
+  const std::regex footer(R"(^    ║   (\d\d)\. (\d\d)\. (\d\d) r\.  +Numer: (\d{3})   │ │ $)");
+  int first_day = 0, last_day = 0, last_number = 0;
+  for (int page = 1; page <= 6; ++page) {
+    SCOPED_TRACE(page);
+    const std::string row = Row(screens.at("page" + std::to_string(page)), 22);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(row, match, footer)) << row;
+    const int day = std::stoi(match[1]), month = std::stoi(match[2]), number = std::stoi(match[4]);
+    constexpr int kDaysIn1995[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    ASSERT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= kDaysIn1995[month - 1]) << row;
+    int day_of_year = day;
+    for (int m = 1; m < month; ++m) day_of_year += kDaysIn1995[m - 1];
+    EXPECT_GT(day_of_year, last_day);
+    EXPECT_GT(number, last_number);
+    if (page == 1) {
+      EXPECT_EQ(month, 3);
+      first_day = day_of_year;
+    }
+    if (page == 4) {
+      EXPECT_EQ(day_of_year - first_day, 14);
+    }
+    last_day = day_of_year;
+    last_number = number;
   }
 }
 
