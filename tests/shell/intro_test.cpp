@@ -148,20 +148,6 @@ void LayWalkThrough(pc::ScriptedMachine& m, bool enter,
   space();
 }
 
-// The whole walk through the introduction with Enter on screens 3 and 4: every screen by name.
-std::map<std::string, std::string> AllScreens() {
-  pc::ScriptedMachine machine;
-  SetMachine(&machine);
-  std::map<std::string, std::string> shots;
-  LayWalkThrough(machine, true, [&machine, &shots](const std::string& name) {
-    machine.At([&machine, &shots, name] { shots[name] = machine.ScreenText(); });
-  });
-  WriteLine("Tastopisarz 1.0");
-  WriteLine("momencik...");
-  PlayIntro();
-  return shots;
-}
-
 // The last character of a row that is not a blank.
 char32_t LastCharacter(const std::string& row) {
   const std::size_t end = row.find_last_not_of(' ');
@@ -332,7 +318,9 @@ TEST_F(IntroTest, TheDecorationIsNoLetterOfAPolishHerculesCard) {
 // phrase: no sentence runs on into a row of its own or across a blank row, and no word is
 // broken with a hyphen.
 TEST_F(IntroTest, RowsThatEndEarlyEndAPhrase) {
-  const std::map<std::string, std::string> screens = AllScreens();
+  LayWalkThrough(machine_, true, [this](const std::string& name) { Shot(name); });
+  ASSERT_TRUE(Play());
+  const std::map<std::string, std::string>& screens = shots_;
   const struct {
     const char* screen;
     std::vector<int> rows;
@@ -357,7 +345,9 @@ TEST_F(IntroTest, RowsThatEndEarlyEndAPhrase) {
 // page, and a number that rises; the first letters are written in March, as the sheet's
 // fourth letter counts two weeks since the first.
 TEST_F(IntroTest, TheTypewriterFootersAreDatesInOrderAndRisingNumbers) {
-  const std::map<std::string, std::string> screens = AllScreens();
+  LayWalkThrough(machine_, true, [this](const std::string& name) { Shot(name); });
+  ASSERT_TRUE(Play());
+  const std::map<std::string, std::string>& screens = shots_;
   const std::regex footer(R"(^    ║   (\d\d)\. (\d\d)\. (\d\d) r\.  +Numer: (\d{3})   │ │ $)");
   int first_day = 0, last_day = 0, last_number = 0;
   for (int page = 1; page <= 6; ++page) {
