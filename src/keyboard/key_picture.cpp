@@ -6,6 +6,7 @@
 
 #include "keyboard/char_key_table.h"
 #include "keyboard/key_highlight.h"
+#include "pc/key_codes.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 #include "text/code_page.h"
@@ -243,7 +244,7 @@ void DrawKeyboard() {
   // 130..181 spans the digit row to the lower letter row; the numbers between the rows
   // (Tab, Ctrl, the key left of 1 and so on) have no drawing and draw nothing.
   for (int code = 130; code <= 181; ++code) ShowKey({}, static_cast<std::uint8_t>(code), 0);
-  ShowKey(ModifierList{kLeftShift, kRightShift, kLeftAlt, kRightAlt}, ReleaseCodeOf(57), 0);
+  ShowKey(ModifierList{kLeftShift, kRightShift, kLeftAlt, kRightAlt}, ReleaseCodeOf(pc::scan::kSpace), 0);
 }
 
 }  // namespace tasto
