@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings_keys.h"
 #include "keyboard/key_highlight.h"
 #include "run/settings.h"
 #include "screen/screen.h"
@@ -408,8 +409,8 @@ void ColourScreen::Run() {
   DrawGroup(1, true);
   for (int column = 1; column <= 4; ++column) DrawHeader(column, column == active_);
 
-  for (;;) {
-    const auto [ch, code] = ReadKeyCode();
+  const bool accepted = RunSettingsKeys([this](KeyCode key) {
+    const auto [ch, code] = key;
     if (ch == pc::chr::kExtended && (code == pc::scan::kUp || code == pc::scan::kDown)) {
       Move(code == pc::scan::kUp ? -1 : 1);
     } else if (ch == pc::chr::kExtended && (code == pc::scan::kLeft || code == pc::scan::kRight)) {
@@ -423,17 +424,17 @@ void ColourScreen::Run() {
         for (int e = 0; e < group.count; ++e)
           group.items[e].pair = MonoColours[static_cast<int>(group.items[e].element) - 1];
       DrawGroup(group_, true);
-    } else if (ch == pc::chr::kEnter) {
-      for (const ColourGroup& group : groups_)
-        for (int e = 0; e < group.count; ++e) TheRun().settings[group.items[e].element] = group.items[e].pair;
-      break;
-    } else if (ch == pc::chr::kEsc) {
-      for (std::size_t i = 0; i < kKeyboardElements.size(); ++i)
-        TheRun().settings[kKeyboardElements[i]] = saved_keyboard_[i];
-      break;
     } else {
-      Beep();
+      return false;
     }
+    return true;
+  });
+  if (accepted) {
+    for (const ColourGroup& group : groups_)
+      for (int e = 0; e < group.count; ++e) TheRun().settings[group.items[e].element] = group.items[e].pair;
+  } else {
+    for (std::size_t i = 0; i < kKeyboardElements.size(); ++i)
+      TheRun().settings[kKeyboardElements[i]] = saved_keyboard_[i];
   }
   DrawFrame(true);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/item_box.h"
+#include "config/settings_keys.h"
 #include "input/polish_font.h"
 #include "run/settings.h"
 #include "screen/screen.h"
@@ -47,24 +48,16 @@ void PolishSettingsScreen() {
   const ItemBox box{15, items};
   DrawItemScreen(box, 25, kTitle, kHint, current);
 
-  for (;;) {
-    const auto [ch, code] = ReadKeyCode();
-    if (MoveInItemBox(box, current, ch, code)) continue;
-    if (ch == pc::chr::kEnter) {
-      // Applied even when the mode is the one in force: the font is loaded or the text mode
-      // set again.
-      TheRun().settings.polishMode = kChoices[current - 1].mode;
-      if (TheRun().settings.polishMode == PolishMode::kSoftwareFont)
-        LoadPolishFont();
-      else
-        RestoreTextMode();
-      return;
-    } else if (ch == pc::chr::kEsc) {
-      return;
-    } else {
-      Beep();
-    }
-  }
+  const bool accepted =
+      RunSettingsKeys([&](KeyCode key) { return MoveInItemBox(box, current, key.ch, key.code); });
+  if (!accepted) return;
+  // Applied even when the mode is the one in force: the font is loaded or the text mode set
+  // again.
+  TheRun().settings.polishMode = kChoices[current - 1].mode;
+  if (TheRun().settings.polishMode == PolishMode::kSoftwareFont)
+    LoadPolishFont();
+  else
+    RestoreTextMode();
 }
 
 }  // namespace tasto

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/item_box.h"
+#include "config/settings_keys.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 #include "text/code_page.h"
@@ -42,22 +43,16 @@ void SoundSettingsScreen() {
   int current = 1;
   DrawItemScreen(box, 29, kTitle, kHint, current);
 
-  for (;;) {
-    const auto [ch, code] = ReadKeyCode();
-    if (MoveInItemBox(box, current, ch, code)) continue;
-    if (ch == pc::chr::kSpace) {
-      char& mark = items[current - 1][1];
-      mark = mark == ' ' ? static_cast<char>(kItemCheckMark) : ' ';
-      DrawBoxItem(box, current, true);
-    } else if (ch == pc::chr::kEnter) {
-      for (int i = 0; i < 3; ++i) *switches[i] = items[i][1] != ' ';
-      return;
-    } else if (ch == pc::chr::kEsc) {
-      return;
-    } else {
-      Beep();
-    }
-  }
+  const bool accepted = RunSettingsKeys([&](KeyCode key) {
+    if (MoveInItemBox(box, current, key.ch, key.code)) return true;
+    if (key.ch != pc::chr::kSpace) return false;
+    char& mark = items[current - 1][1];
+    mark = mark == ' ' ? static_cast<char>(kItemCheckMark) : ' ';
+    DrawBoxItem(box, current, true);
+    return true;
+  });
+  if (accepted)
+    for (int i = 0; i < 3; ++i) *switches[i] = items[i][1] != ' ';
 }
 
 }  // namespace tasto
