@@ -105,7 +105,47 @@ void MoveArrowOn(ExerciseRun& run) {
   }
 }
 
-// Mode TextWithoutHints: a wrong key marks the position and moves on; Backspace goes back.
+// Mode TextWithoutHints: the text's lines from row 17, the arrows on the row below each, an
+// Enter moving them three rows down; every position keeps the place of its arrow for the way
+// back.
+class LinesWithoutHints final : public TypedPositions {
+ public:
+  explicit LinesWithoutHints(ExerciseRun& run) : run_(run) { TakeRequired(run_); }
+
+  bool Done() const override { return run_.position > run_.length; }
+  bool AtFirst() const override { return run_.position == 1; }
+  std::uint8_t ExpectedKey() const override { return Current(run_).keyCode; }
+  void Mark(bool right) override {
+    run_.marks[static_cast<std::size_t>(run_.position)] = {right, static_cast<std::uint8_t>(run_.arrowColumn),
+                                                           static_cast<std::uint8_t>(run_.arrowRow)};
+  }
+  void MoveOn() override {
+    MoveArrowOn(run_);
+    ++run_.position;
+    TakeRequired(run_);
+  }
+  bool StepBack() override {
+    --run_.position;
+    if (Current(run_).keyCode == pc::scan::kEnter) {
+      EraseArrow(run_);
+      const PositionMark& back = run_.marks[static_cast<std::size_t>(run_.position)];
+      run_.arrowColumn = back.column;
+      run_.arrowRow = back.row;
+      DrawArrow(run_, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+    } else {
+      --run_.arrowColumn;
+      DrawArrow(run_, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+      SetColours(ScreenElement::KolorTla);
+      WriteAt(run_.arrowColumn + 1, run_.arrowRow, ' ');
+    }
+    TakeRequired(run_);
+    return run_.marks[static_cast<std::size_t>(run_.position)].correct;
+  }
+
+ private:
+  ExerciseRun& run_;
+};
+
 void RunWithoutHints(ExerciseRun& run) {
   GoTo(1, 17);
   SetColours(ScreenElement::KolorTekstuDoPrzepisywaniaPodczasNauki);
@@ -116,62 +156,8 @@ void RunWithoutHints(ExerciseRun& run) {
     else
       WriteChar(static_cast<std::uint8_t>(c));
   }
-  TakeRequired(run);
-  do {
-    DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
-    WaitForPress(run);
-    PositionMark& mark = run.marks[static_cast<std::size_t>(run.position)];
-    switch (Judge(run, ExerciseMode::TextWithoutHints)) {
-      case PressKind::kRight:
-        ClickSound();
-        mark = {true, static_cast<std::uint8_t>(run.arrowColumn), static_cast<std::uint8_t>(run.arrowRow)};
-        EraseArrow(run);
-        MoveArrowOn(run);
-        ++run.position;
-        TakeRequired(run);
-        EndClick();
-        break;
-      case PressKind::kEsc:
-        run.aborted = true;
-        break;
-      case PressKind::kBackspace:
-        if (run.position == 1) {
-          Beep();
-          break;
-        }
-        ClickSound();
-        --run.position;
-        if (Current(run).keyCode == pc::scan::kEnter) {
-          EraseArrow(run);
-          const PositionMark& back = run.marks[static_cast<std::size_t>(run.position)];
-          run.arrowColumn = back.column;
-          run.arrowRow = back.row;
-          DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
-        } else {
-          --run.arrowColumn;
-          DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
-          SetColours(ScreenElement::KolorTla);
-          WriteAt(run.arrowColumn + 1, run.arrowRow, ' ');
-        }
-        // An error taken back no longer counts.
-        if (!run.marks[static_cast<std::size_t>(run.position)].correct) --run.errors;
-        TakeRequired(run);
-        EndClick();
-        break;
-      case PressKind::kWrong:
-        ErrorSound();
-        mark = {false, static_cast<std::uint8_t>(run.arrowColumn), static_cast<std::uint8_t>(run.arrowRow)};
-        // This arrow stays as the mark of the wrong letter.
-        DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere);
-        MoveArrowOn(run);
-        ++run.position;
-        TakeRequired(run);
-        Delay(kWrongKeyMs);
-        ++run.errors;
-        NoSound();
-        break;
-    }
-  } while (run.position <= run.length && !run.aborted);
+  LinesWithoutHints positions(run);
+  TypeWithBackspace(run, ExerciseMode::TextWithoutHints, positions);
 }
 
 }  // namespace
@@ -190,6 +176,45 @@ void WaitForPress(ExerciseRun& run) {
   ParkCursor();
   ModifierFlags& p = run.pressed;
   WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt);
+}
+
+void TypeWithBackspace(ExerciseRun& run, ExerciseMode mode, TypedPositions& positions) {
+  do {
+    DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+    WaitForPress(run);
+    switch (JudgePress(mode, run.lastKey, run.pressed, positions.ExpectedKey(), run.required)) {
+      case PressKind::kRight:
+        ClickSound();
+        positions.Mark(true);
+        EraseArrow(run);
+        positions.MoveOn();
+        EndClick();
+        break;
+      case PressKind::kEsc:
+        run.aborted = true;
+        break;
+      case PressKind::kBackspace:
+        if (positions.AtFirst()) {
+          Beep();
+          break;
+        }
+        ClickSound();
+        // An error taken back no longer counts.
+        if (!positions.StepBack()) --run.errors;
+        EndClick();
+        break;
+      case PressKind::kWrong:
+        ErrorSound();
+        positions.Mark(false);
+        // This arrow stays as the mark of the wrong letter.
+        DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere);
+        positions.MoveOn();
+        Delay(kWrongKeyMs);
+        ++run.errors;
+        NoSound();
+        break;
+    }
+  } while (!positions.Done() && !run.aborted);
 }
 
 void EndClick() {

@@ -78,6 +78,30 @@ void WaitForPress(ExerciseRun& run);
 // Ends a right press or a step back: the click sounds for a moment and stops.
 void EndClick();
 
+// The positions of a text typed in a mode whose wrong key passes on and whose Backspace goes
+// back (TextWithoutHints, LongText); the modes differ only in where the positions stand.
+class TypedPositions {
+ public:
+  virtual bool Done() const = 0;     // past the last position
+  virtual bool AtFirst() const = 0;  // at the first position (no way back)
+  virtual std::uint8_t ExpectedKey() const = 0;  // the key of the current position
+  // Keeps whether the current position was typed right.
+  virtual void Mark(bool right) = 0;
+  // On to the next position: the arrow's place and run.required follow.
+  virtual void MoveOn() = 0;
+  // Back to the previous position with its arrow drawn and run.required taken; returns
+  // whether that position had been typed right.
+  virtual bool StepBack() = 0;
+
+ protected:
+  ~TypedPositions() = default;
+};
+
+// Types the positions until past the last or Esc: a right key moves on, a wrong one marks the
+// position with the error arrow and moves on too, Backspace goes back (a beep at the first
+// position) and takes the error there back.
+void TypeWithBackspace(ExerciseRun& run, ExerciseMode mode, TypedPositions& positions);
+
 // The run of a paragraph of TAST.L35 (mode LongText) with the state of run.
 void RunLongText(ExerciseRun& run, std::uint8_t paragraph);
 

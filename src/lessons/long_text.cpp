@@ -21,8 +21,60 @@ constexpr int kMaxColumns = 80;
 // Line L of the paragraph (1-based) stands on row 2L + 2, its arrows on row 2L + 3.
 int ArrowRow(int line) { return 2 * line + 3; }
 
-struct Place {
-  int line = 1, column = 1;
+// The paragraph's positions: line by line, column by column, each line ending in its Enter.
+class ParagraphPositions final : public TypedPositions {
+ public:
+  ParagraphPositions(ExerciseRun& run, const std::vector<std::string>& lines) : run_(run), lines_(lines) {
+    SyncArrow();
+    TakeKey();
+  }
+
+  bool Done() const override { return line_ > LineCount(); }
+  bool AtFirst() const override { return line_ == 1 && column_ == 1; }
+  std::uint8_t ExpectedKey() const override { return expected_; }
+  void Mark(bool right) override { right_[Index(line_)][Index(column_)] = right; }
+  void MoveOn() override {
+    if (expected_ == pc::scan::kEnter) {
+      ++line_;
+      column_ = 1;
+    } else {
+      ++column_;
+    }
+    SyncArrow();
+    if (line_ <= LineCount()) TakeKey();
+  }
+  bool StepBack() override {
+    EraseArrow(run_);
+    if (column_ == 1) {
+      // Back onto the previous line's break, one column after its last character.
+      --line_;
+      column_ = static_cast<int>(lines_[Index(line_ - 1)].size());
+    } else {
+      --column_;
+    }
+    SyncArrow();
+    DrawArrow(run_, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
+    TakeKey();
+    return right_[Index(line_)][Index(column_)];
+  }
+
+ private:
+  static std::size_t Index(int k) { return static_cast<std::size_t>(k); }
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  void TakeKey() {
+    const std::string& line = lines_[Index(line_ - 1)];
+    LookUpCharKey(static_cast<std::uint8_t>(line[Index(column_ - 1)]), expected_, run_.required);
+  }
+  void SyncArrow() {
+    run_.arrowColumn = column_;
+    run_.arrowRow = ArrowRow(line_);
+  }
+
+  ExerciseRun& run_;
+  const std::vector<std::string>& lines_;
+  int line_ = 1, column_ = 1;
+  std::uint8_t expected_ = 0;
+  std::array<std::array<bool, kMaxColumns + 1>, kMaxLines + 1> right_{};  // [line][column]
 };
 
 }  // namespace
@@ -49,77 +101,8 @@ void RunLongText(ExerciseRun& run, std::uint8_t paragraph) {
     Write(ConvertText(std::string_view(line).substr(0, line.size() - 1)));
   }
 
-  std::array<std::array<bool, kMaxColumns + 1>, kMaxLines + 1> right{};  // [line][column]
-  Place place;
-  std::uint8_t expected = 0;
-  auto take_key = [&] {
-    const std::string& line = lines[static_cast<std::size_t>(place.line - 1)];
-    LookUpCharKey(static_cast<std::uint8_t>(line[static_cast<std::size_t>(place.column - 1)]), expected,
-                  run.required);
-  };
-  auto sync_arrow = [&] {
-    run.arrowColumn = place.column;
-    run.arrowRow = ArrowRow(place.line);
-  };
-  auto move_on = [&] {
-    if (expected == pc::scan::kEnter) {
-      ++place.line;
-      place.column = 1;
-    } else {
-      ++place.column;
-    }
-    sync_arrow();
-    if (place.line <= line_count) take_key();
-  };
-
-  sync_arrow();
-  take_key();
-  do {
-    DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
-    WaitForPress(run);
-    bool& mark = right[static_cast<std::size_t>(place.line)][static_cast<std::size_t>(place.column)];
-    switch (JudgePress(ExerciseMode::LongText, run.lastKey, run.pressed, expected, run.required)) {
-      case PressKind::kRight:
-        ClickSound();
-        mark = true;
-        EraseArrow(run);
-        move_on();
-        EndClick();
-        break;
-      case PressKind::kEsc:
-        run.aborted = true;
-        break;
-      case PressKind::kBackspace:
-        if (place.line == 1 && place.column == 1) {
-          Beep();
-          break;
-        }
-        ClickSound();
-        EraseArrow(run);
-        if (place.column == 1) {
-          // Back onto the previous line's break, one column after its last character.
-          --place.line;
-          place.column = static_cast<int>(lines[static_cast<std::size_t>(place.line - 1)].size());
-        } else {
-          --place.column;
-        }
-        sync_arrow();
-        DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
-        if (!right[static_cast<std::size_t>(place.line)][static_cast<std::size_t>(place.column)]) --run.errors;
-        take_key();
-        EndClick();
-        break;
-      case PressKind::kWrong:
-        ErrorSound();
-        mark = false;
-        DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejBlednieNapisanaLitere);
-        move_on();
-        Delay(150);
-        ++run.errors;
-        NoSound();
-        break;
-    }
-  } while (place.line <= line_count && !run.aborted);
+  ParagraphPositions positions(run, lines);
+  TypeWithBackspace(run, ExerciseMode::LongText, positions);
 }
 
 }  // namespace tasto
