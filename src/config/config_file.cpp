@@ -1,5 +1,8 @@
 #include "config/config_file.h"
 
+#include <algorithm>
+#include <array>
+
 #include "config/config_recovery.h"
 #include "dos/run_time_error.h"
 #include "input/polish_font.h"
@@ -148,6 +151,7 @@ ConfigReadResult ParseConfigText(std::string_view text, const Settings& start,
                                  ConfigValueTexts& values) {
   ConfigReadResult result{ConfigReadResult::Outcome::kAccepted, {}, start};
   int accepted = 0;
+  std::array<bool, kConfigKeyCount> given{};
   const bool whole = ForEachLine(text, [&](std::string_view line) {
     if (line.empty() || line[0] == ';') return true;
     for (int i = 0; i < kConfigKeyCount; ++i) {
@@ -157,6 +161,7 @@ ConfigReadResult ParseConfigText(std::string_view text, const Settings& start,
       const std::string_view value = line.size() > key.size() ? line.substr(key.size() + 1) : "";
       if (!ValueFits(KindOf(i), value)) break;
       values[i] = value;
+      given[i] = true;
       ++accepted;
       return true;
     }
@@ -165,7 +170,9 @@ ConfigReadResult ParseConfigText(std::string_view text, const Settings& start,
     return false;
   });
   if (!whole) return result;
-  if (accepted != kConfigKeyCount) {
+  // 30 accepted lines, and every key among them: a key given twice cannot stand in for a
+  // missing one (its setting would come from no line of the file).
+  if (accepted != kConfigKeyCount || std::find(given.begin(), given.end(), false) != given.end()) {
     result.outcome = ConfigReadResult::Outcome::kIncomplete;
     return result;
   }

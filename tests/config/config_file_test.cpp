@@ -199,7 +199,7 @@ TEST_F(ConfigFileTest, ReaderRulesAcceptOrRefuse) {
       {"over-long line, shown cut", WithLine(4, long_line), Outcome::kRejectedLine, long_line.substr(0, 255)},
       {"29 keys", Join(missing_one), Outcome::kIncomplete},
       {"30 keys and one twice", Join(repeated), Outcome::kIncomplete},
-      {"one key missing, another twice", Join(missing_and_repeated), Outcome::kAccepted},
+      {"one key missing, another twice", Join(missing_and_repeated), Outcome::kIncomplete},
       {"empty file", "", Outcome::kIncomplete},
       {"comments only", "; one\r\n;two\r\n\r\n", Outcome::kIncomplete},
   };
@@ -227,26 +227,29 @@ TEST_F(ConfigFileTest, AcceptedValuesBecomeSettings) {
   EXPECT_EQ(read.settings.polishMode, PolishMode::kHerculesHardware);
 }
 
-TEST_F(ConfigFileTest, AKeyNeverGivenKeepsItsEarlierValueText) {
-  // KolorMenu-znaki (line 20) and PolskieLitery are missing; two repeated keys make up 30.
-  std::vector<std::string> lines = Lines(kStandardFile);
-  lines[19] = "DzwiekBledu=1";
-  lines[47] = "DzwiekNaukaStuk=1";
-  Settings start = StandardSettings();
-  start.polishMode = PolishMode::kHerculesHardware;
-  // First read of the run: the missing keys' value texts are empty.
-  ConfigReadResult read = ParseConfigText(Join(lines), start, values_);
-  ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
-  EXPECT_EQ(read.settings[ScreenElement::KolorMenu].znaki, 0);
-  EXPECT_EQ(read.settings.polishMode, PolishMode::kHerculesHardware);
-  // After the key table was filled (by writing), they keep the written texts.
-  Settings written = StandardSettings();
-  written[ScreenElement::KolorMenu].znaki = 12;
-  ConfigFileText(written, values_);
-  read = ParseConfigText(Join(lines), start, values_);
-  ASSERT_EQ(read.outcome, ConfigReadResult::Outcome::kAccepted);
-  EXPECT_EQ(read.settings[ScreenElement::KolorMenu].znaki, 12);
-  EXPECT_EQ(read.settings.polishMode, PolishMode::kPlainLetters);
+// Thirty accepted lines are not enough: every one of the 30 keys must be among them, or the
+// file is incomplete and none of its values reaches the settings, whichever key is missing.
+TEST_F(ConfigFileTest, AKeyNeverGivenMakesTheFileIncompleteWhateverMakesUpTheCount) {
+  const std::vector<std::string> standard = Lines(kStandardFile);
+  struct Case {
+    int line;               // of the key that is missing (0-based), replaced by ...
+    const char* stand_in;   // ... a repeat of another key
+  };
+  for (const Case& c : {Case{3, "DzwiekNaukaBlad=0"}, Case{19, "DzwiekBledu=0"}, Case{20, "KolorMenu-znaki=4"},
+                        Case{40, "KolorTla-tlo=1"}, Case{47, "DzwiekNaukaStuk=0"}}) {
+    SCOPED_TRACE(standard[c.line]);
+    std::vector<std::string> lines = standard;
+    lines[c.line] = c.stand_in;
+    lines[4] = "DzwiekNaukaStuk=0";  // a value that differs from the standard one
+    // As at start-up (the key table's value texts empty) and after a write filled them.
+    for (bool written : {false, true}) {
+      values_ = {};
+      if (written) ConfigFileText(StandardSettings(), values_);
+      const ConfigReadResult read = ParseConfigText(Join(lines), StandardSettings(), values_);
+      EXPECT_EQ(read.outcome, ConfigReadResult::Outcome::kIncomplete) << written;
+      EXPECT_EQ(read.settings, StandardSettings()) << written;
+    }
+  }
 }
 
 // ReadConfigFile and WriteConfigFile on a program directory.
