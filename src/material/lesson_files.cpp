@@ -102,8 +102,10 @@ MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file
     for (std::size_t i = 0; i < lines.size(); ++i) typed.push_back(i);
   }
   for (std::size_t i : typed)
-    for (char c : lines[i])
-      if (!IsMaterialCharacter(static_cast<std::uint8_t>(c))) return {MaterialFault::kForbiddenCharacter, i + 1};
+    for (std::size_t j = 0; j < lines[i].size(); ++j) {
+      const auto code = static_cast<std::uint8_t>(lines[i][j]);
+      if (!IsMaterialCharacter(code)) return {MaterialFault::kForbiddenCharacter, i + 1, j + 1, code};
+    }
   return {};
 }
 
@@ -122,7 +124,8 @@ std::string MaterialFaultMessage(std::string_view file_name, const MaterialCheck
     case MaterialFault::kTooFewDifferentLines:
       return blad + "za malo roznych niepustych linii (3 to minimum).";
     case MaterialFault::kForbiddenCharacter:
-      return blad + "niedozwolony znak w linii " + std::to_string(check.line) + ".";
+      return blad + "niedozwolony znak w linii " + std::to_string(check.line) + ", kolumna " +
+             std::to_string(check.column) + " (kod " + std::to_string(check.code) + ").";
   }
   return {};
 }

@@ -66,6 +66,10 @@ enum class MaterialFault {
 struct MaterialCheck {
   MaterialFault fault = MaterialFault::kNone;
   std::size_t line = 0;  // 1-based line of the fault where it has one (line, paragraph, character)
+  // kForbiddenCharacter: where the character stands in its line (1-based) and its code, so
+  // that an invisible one (a tab) can be found.
+  std::size_t column = 0;
+  std::uint8_t code = 0;
 };
 
 // Checks a file's content (not kMissing, which is the caller's look-up) and returns the first

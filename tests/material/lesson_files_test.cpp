@@ -125,6 +125,31 @@ TEST(MaterialCheck, FindsTheFirstFaultInCheckOrder) {
   }
 }
 
+// A character that no key types is named by its line, its column and its code: a tab shows
+// as blanks in an editor, a UTF-8 letter as two strange characters.
+TEST(MaterialCheck, AForbiddenCharacterIsFoundByLineColumnAndCode) {
+  const struct {
+    bool paragraph_file;
+    std::string content;
+    std::size_t line, column;
+    int code;
+  } cases[] = {
+      {false, File({"ala", "ma\tkota", "psa"}), 2, 3, 9},
+      {false, File({"ala", "ma", "c:\\"}), 3, 3, 92},
+      {false, File({"Ala ma kota", "ala ma psa", "\tpies"}), 3, 1, 9},
+      {false, File({"ala", "ma", "kota~"}), 3, 5, 126},
+      {false, File({"zażółć", "gęślą", "jaźń"}), 1, 3, 0xC5},  // the first byte of ż in UTF-8
+      {true, File({"ab", "cd|e", "*****", "x"}), 2, 3, 124},
+  };
+  for (const auto& c : cases) {
+    const MaterialCheck check = CheckMaterialContent(c.content, c.paragraph_file);
+    EXPECT_EQ(check.fault, MaterialFault::kForbiddenCharacter) << c.content;
+    EXPECT_EQ(check.line, c.line) << c.content;
+    EXPECT_EQ(check.column, c.column) << c.content;
+    EXPECT_EQ(check.code, c.code) << c.content;
+  }
+}
+
 TEST(MaterialCheck, MessagesNameTheFileAndTheRule) {
   const struct {
     const char* file;
@@ -142,7 +167,8 @@ TEST(MaterialCheck, MessagesNameTheFileAndTheRule) {
        "Blad w pliku TAST.L35 - przekroczona dopuszczalna dlugosc akapitu (10 linii)."},
       {"TAST.L32", {MaterialFault::kTooFewDifferentLines, 0},
        "Blad w pliku TAST.L32 - za malo roznych niepustych linii (3 to minimum)."},
-      {"TAST.L34", {MaterialFault::kForbiddenCharacter, 12}, "Blad w pliku TAST.L34 - niedozwolony znak w linii 12."},
+      {"TAST.L34", {MaterialFault::kForbiddenCharacter, 4, 17, 9},
+       "Blad w pliku TAST.L34 - niedozwolony znak w linii 4, kolumna 17 (kod 9)."},
       {"TAST.L34", {MaterialFault::kNone, 0}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(MaterialFaultMessage(c.file, c.check), c.message);
@@ -255,7 +281,7 @@ TEST_F(MaterialPick, ABrokenOrMissingFileStopsTheProgram) {
       {"TAST.L32", File({"kot", "pies"}), 0, "Blad w pliku TAST.L32 - za malo linii (3 to minimum)."},
       {"TAST.L33", File({"kot", "kot", "kot", ""}), 0,
        "Blad w pliku TAST.L33 - za malo roznych niepustych linii (3 to minimum)."},
-      {"TAST.L34", File({"kot", "pies", "ma~ksymalnie"}), 0, "Blad w pliku TAST.L34 - niedozwolony znak w linii 3."},
+      {"TAST.L34", File({"kot", "pies", "ma~ksymalnie"}), 0, "Blad w pliku TAST.L34 - niedozwolony znak w linii 3, kolumna 3 (kod 126)."},
       {"TAST.L35", File({"ala", "ma", "kota"}), 0,
        "Blad w pliku TAST.L35 - brak konca akapitu (linii z gwiazdkami *****)."},
       {"TAST.L34", "", 2, "Runtime error 2"},

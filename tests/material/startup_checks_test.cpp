@@ -101,7 +101,7 @@ TEST_F(StartUpTest, ABrokenLessonFileStopsWithItsMessage) {
       {"TAST.L33", Lines({"kot", "kot", "kot"}),
        "Blad w pliku TAST.L33 - za malo roznych niepustych linii (3 to minimum)."},
       {"TAST.L34", Lines({"Ala ma kota.", "Tab\tulator", "Ola ma psa."}),
-       "Blad w pliku TAST.L34 - niedozwolony znak w linii 2."},
+       "Blad w pliku TAST.L34 - niedozwolony znak w linii 2, kolumna 4 (kod 9)."},
       {"TAST.L35", Lines({"*****", "akapit", "*****"}), "Blad w pliku TAST.L35 - pusty akapit."},
   };
   for (const Case& c : cases) {
