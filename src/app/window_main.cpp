@@ -1,5 +1,6 @@
-// tastopisarz [--no-intro]: the program in an SDL2 window. Its directory (where it reads and writes its
-// files) is the one its executable lies in.
+// tastopisarz [--no-intro]: the program in an SDL2 window. Its folder (where it reads and
+// writes its files) is the executable's own for a portable copy, or the user's data folder
+// for an installed one (app/program_folder.h).
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/program_folder.h"
 #include "pc/sdl/sdl_machine.h"
 #include "shell/program.h"
 
@@ -29,10 +31,17 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exit =
           tasto::app::ParseWindowCommand({argv + 1, argv + argc}, command, std::cout, std::cerr))
     return *exit;
+  std::string error;
+  const std::optional<tasto::app::ProgramFolder> folder =
+      tasto::app::ChooseProgramFolder(ExecutablePath(argv[0]), tasto::app::ProcessEnvironment(), error);
+  if (!folder || !tasto::app::PrepareProgramFolder(*folder, error)) {
+    std::cerr << "tastopisarz: " << error << "\n";
+    return 1;
+  }
   try {
     // The machine's destructor gives the window back on every way out, the exceptions
     // included.
-    pc::SdlMachine machine({.program_path = ExecutablePath(argv[0])});
+    pc::SdlMachine machine({.program_path = folder->program_path});
     return tasto::RunProgram(machine, std::nullopt, {.skip_intro = command.no_intro});
   } catch (const pc::ProgramExit& exit) {
     return exit.code;

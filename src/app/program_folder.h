@@ -1,0 +1,47 @@
+// Which folder is the program's folder (where the emulated DOS finds the program, its lesson
+// files and TAST.CFG), decided once at start from where the executable lies:
+//   portable   the executable's own folder holds TAST.L32 (a build folder, an unpacked
+//              archive, a USB stick): everything stays beside the program;
+//   installed  otherwise: a per-user folder, $XDG_DATA_HOME/tastopisarz/ (an absolute
+//              XDG_DATA_HOME only, as the XDG base directory rules say), else
+//              ~/.local/share/tastopisarz/. It is made at the first start, and every lesson
+//              file missing there is copied from the installed ones (share/tastopisarz/ beside
+//              the executable's bin/); a file that is there, edited or not, is never
+//              overwritten.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tasto::app {
+
+// The files the program needs beside it and that an install provides.
+extern const std::vector<std::string> kLessonFiles;
+
+struct ProgramFolder {
+  bool installed = false;
+  std::string folder;        // the program's folder, ending in '/'
+  std::string program_path;  // folder + the executable's name: the program's path for DOS
+  std::string installed_files;  // installed only: where the installed lesson files lie, ending in '/'
+};
+
+// An environment variable's value, or none (getenv in the programs, a table in tests).
+using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+Environment ProcessEnvironment();
+
+// Decides the folder for the executable at executable (an absolute path) with the
+// environment env. The per-user folder needs a home: HOME, else the user's entry in the
+// password database; with neither, an error (a message in error, nothing returned).
+std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, const Environment& env,
+                                                 std::string& error);
+
+// For an installed folder: makes the folder (and those above it, mode 0700, as the XDG rules
+// ask) and copies every lesson file that is missing there from the installed ones, each
+// written whole or not at all. An installed file that is missing or unreadable is left to
+// the program's start-up check, which names it. False, with a message in error, when the
+// folder cannot be made or a copy cannot be written. Nothing to do for a portable folder.
+bool PrepareProgramFolder(const ProgramFolder& folder, std::string& error);
+
+}  // namespace tasto::app
