@@ -8,6 +8,8 @@
 //
 //   SDL_AUDIODRIVER=dummy xvfb-run -a build/tasto-bench-lesson-keys [KEYS]   (2..250, 200 unless given)
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
 
@@ -71,12 +73,25 @@ double CpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The learner's own X connection, which wakes the window's wait (it polls its X
+// connection, not SDL's queue) with an event of no meaning after each key it pushes.
+Display* learner_display = nullptr;
+Window program_window = 0;
+
 void PushKey(SDL_Scancode scancode, bool down) {
   SDL_Event event{};
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   event.key.keysym.scancode = scancode;
   SDL_PushEvent(&event);
+  if (!learner_display) return;
+  XEvent wake{};
+  wake.xclient.type = ClientMessage;
+  wake.xclient.window = program_window;
+  wake.xclient.message_type = XInternAtom(learner_display, "TASTO_BENCH_WAKE", False);
+  wake.xclient.format = 32;
+  XSendEvent(learner_display, program_window, False, NoEventMask, &wake);
+  XFlush(learner_display);
 }
 
 }  // namespace
@@ -110,6 +125,12 @@ int main(int argc, char** argv) {
   }
 
   pc::SdlMachine machine({.program_path = "/tmp/tastopisarz-bench", .title = "tasto-bench"});
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(1), &info) && info.subsystem == SDL_SYSWM_X11) {
+    learner_display = XOpenDisplay(nullptr);
+    program_window = info.info.x11.window;
+  }
   tasto::RunScope run(machine);
   tasto::PrepareFrame();
   tasto::InstallKeyboardHook();

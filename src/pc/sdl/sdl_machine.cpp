@@ -1,8 +1,15 @@
 #include "pc/sdl/sdl_machine.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <span>
 #include <stdexcept>
@@ -21,6 +28,7 @@ constexpr int kAudioRate = 44100;
 constexpr int kAudioBufferSamples = 512;
 constexpr std::int16_t kAudioAmplitude = 6000;
 constexpr std::uint64_t kAudioCloseAfterSilenceMs = 5000;
+constexpr std::uint64_t kAudioOpenInWaitsFromMs = 250;
 
 // How the display's 720 x 400 dots sit in a surface: a whole factor, centred.
 struct Placement {
@@ -40,14 +48,51 @@ int StartScale() {
   return std::max(1, std::min(by_width, by_height));
 }
 
+// SIGINT and SIGTERM (a session that ends, kill) close the window as its close button does.
+// The handler puts a byte into a pipe that the wait for input watches.
+int signal_pipe[2] = {-1, -1};
+struct sigaction previous_sigint, previous_sigterm;
+
+void OnTerminationSignal(int) {
+  const int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void CatchTerminationSignals() {
+  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = &OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous_sigint);
+  sigaction(SIGTERM, &action, &previous_sigterm);
+}
+
+void ReleaseTerminationSignals() {
+  if (signal_pipe[0] < 0) return;
+  sigaction(SIGINT, &previous_sigint, nullptr);
+  sigaction(SIGTERM, &previous_sigterm, nullptr);
+}
+
+// Takes the bytes out of the pipe; returns whether a signal came.
+bool TakeTerminationSignals() {
+  char bytes[16];
+  bool any = false;
+  while (signal_pipe[0] >= 0 && read(signal_pipe[0], bytes, sizeof bytes) > 0) any = true;
+  return any;
+}
+
 }  // namespace
 
 SdlMachine::SdlMachine(Options options)
     : program_path_(std::move(options.program_path)),
       start_(std::chrono::steady_clock::now()),
       dots_(kDisplayDots, 0) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+  CatchTerminationSignals();
   // The window surface is written dot by dot and copied to the screen as it is. X11 has a
   // surface of its own; letting SDL put a 3D renderer behind it would cost start-up time and
   // tens of megabytes for nothing. Other video drivers may have no surface but the renderer.
@@ -58,6 +103,7 @@ SdlMachine::SdlMachine(Options options)
                              kDisplayWidth * scale, kDisplayHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     const std::string reason = SDL_GetError();
+    ReleaseTerminationSignals();
     SDL_Quit();
     throw std::runtime_error("cannot open the window: " + reason);
   }
@@ -68,12 +114,43 @@ SdlMachine::SdlMachine(Options options)
                             SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERDOWN, SDL_FINGERUP,
                             SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
     SDL_EventState(type, SDL_IGNORE);
+  WatchXConnection();
 }
 
 SdlMachine::~SdlMachine() {
-  if (audio_ == Audio::kOpen) SDL_CloseAudioDevice(audio_device_);
+  CloseAudio();
   SDL_DestroyWindow(window_);
+  ReleaseTerminationSignals();
   SDL_Quit();
+}
+
+void SdlMachine::WatchXConnection() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // SDL has loaded Xlib for its X11 driver; its XFlush sends what SDL left in the buffer.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  x_flush_ = reinterpret_cast<int (*)(::_XDisplay*)>(dlsym(xlib, "XFlush"));
+  dlclose(xlib);  // SDL keeps it loaded
+  if (x_flush_) x_display_ = info.info.x11.display;
+}
+
+bool SdlMachine::InputReady(int timeout_ms) {
+  if (!x_display_) {
+    // Other video drivers: SDL's own wait, then a look at the signal pipe.
+    const bool event = timeout_ms <= 0 || SDL_WaitEventTimeout(nullptr, timeout_ms);
+    pollfd signal{signal_pipe[0], POLLIN, 0};
+    return event || (signal.fd >= 0 && poll(&signal, 1, 0) > 0);
+  }
+  // Under X11 the wait is a poll of the connection: SDL's event pump reads the socket a
+  // dozen times each call, mostly to find it empty, so it runs only when input has come.
+  // Events may already wait in SDL's queue (pushed, or made by a window call) or in Xlib's
+  // (read along with a reply).
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || QLength(x_display_) > 0) return true;
+  x_flush_(x_display_);
+  pollfd ready[2] = {{ConnectionNumber(x_display_), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  return poll(ready, signal_pipe[0] >= 0 ? 2 : 1, timeout_ms) != 0;  // an interrupted wait too
 }
 
 std::uint64_t SdlMachine::ClockMs() const {
@@ -148,8 +225,13 @@ bool SdlMachine::HandleEvent(const SDL_Event& event) {
 
 bool SdlMachine::PumpInput() {
   bool delivered = false;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) delivered = HandleEvent(event) || delivered;
+  if (InputReady(0)) {
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+      delivered = HandleEvent(event) || delivered;
+    if (TakeTerminationSignals()) close_requested_ = true;
+  }
   Present(true);
   if (close_requested_ && !close_delivered_) {
     close_delivered_ = true;
@@ -161,13 +243,19 @@ bool SdlMachine::PumpInput() {
 void SdlMachine::Sleep(std::uint64_t deadline_ms) {
   for (;;) {
     Present(false);
-    const std::uint64_t now = ClockMs();
+    std::uint64_t now = ClockMs();
     if (now >= deadline_ms) return;
+    // The picture is up and the program waits long enough: now the sound device may take
+    // its time to open (opening it in a short wait, the 10 ms of a beep, would lengthen it).
+    if (audio_ == Audio::kWanted && deadline_ms - now >= kAudioOpenInWaitsFromMs) {
+      OpenAudioWhenWanted();
+      now = ClockMs();
+      if (now >= deadline_ms) return;
+    }
     CloseAudioWhenSilent(now);
     // Wake for the next blink too, to draw it; NextBlinkChangeMs is always after now.
     const std::uint64_t wake = std::min(deadline_ms, NextBlinkChangeMs(now));
-    const int timeout_ms = static_cast<int>(std::min<std::uint64_t>(wake - now, INT_MAX));
-    if (SDL_WaitEventTimeout(nullptr, timeout_ms)) return;
+    if (InputReady(static_cast<int>(std::min<std::uint64_t>(wake - now, INT_MAX)))) return;
   }
 }
 
@@ -239,14 +327,13 @@ void SdlMachine::Present(bool throttled) {
   else if (count > 0)
     SDL_UpdateWindowSurfaceRects(window_, rects, count);
   surface_stale_ = false;
-  // The sound device opens only once the first picture is up, so that it never holds up
-  // the window.
-  if (audio_ == Audio::kNotYetOpened) OpenAudio();
 }
 
-void SdlMachine::OpenAudio() {
-  if (audio_ == Audio::kNotYetOpened && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+void SdlMachine::OpenAudioWhenWanted() {
+  if (audio_ != Audio::kWanted) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     audio_ = Audio::kUnavailable;  // no sound: the program runs silent
+    pending_changes_.clear();
     return;
   }
   SDL_AudioSpec want{};
@@ -260,23 +347,33 @@ void SdlMachine::OpenAudio() {
   const SDL_AudioDeviceID device =
       SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
+    // Without the subsystem no thread of SDL's keeps looking for a device coming up.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio_ = Audio::kUnavailable;
+    pending_changes_.clear();
     return;
   }
   wave_ = std::make_unique<SpeakerWave>(have.freq, kAudioAmplitude);
-  // A tone asked for before the device opened plays from now on.
-  if (SpeakerHz() != 0) wave_->Change(ClockMs(), SpeakerHz());
+  // The changes made while the device was closed play with their own timing, so that a
+  // 10 ms beep lasts 10 ms however late the device came up. The device is still paused.
+  for (const SpeakerChange& change : pending_changes_) wave_->Change(change.at_ms, change.hz);
+  pending_changes_.clear();
   audio_device_ = device;
   audio_ = Audio::kOpen;
   SDL_PauseAudioDevice(device, 0);
 }
 
-void SdlMachine::CloseAudioWhenSilent(std::uint64_t now_ms) {
-  if (audio_ != Audio::kOpen || SpeakerHz() != 0 || now_ms - last_speaker_change_ms_ < kAudioCloseAfterSilenceMs)
-    return;
+void SdlMachine::CloseAudio() {
+  if (audio_ != Audio::kOpen) return;
   SDL_CloseAudioDevice(audio_device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   wave_.reset();
-  audio_ = Audio::kClosedWhileSilent;
+  audio_ = Audio::kClosed;
+}
+
+void SdlMachine::CloseAudioWhenSilent(std::uint64_t now_ms) {
+  if (audio_ == Audio::kOpen && SpeakerHz() == 0 && now_ms - last_speaker_change_ms_ >= kAudioCloseAfterSilenceMs)
+    CloseAudio();
 }
 
 void SdlMachine::AudioCallback(void* self, std::uint8_t* stream, int length) {
@@ -288,11 +385,23 @@ void SdlMachine::AudioCallback(void* self, std::uint8_t* stream, int length) {
 
 void SdlMachine::OnSpeaker(unsigned hz) {
   last_speaker_change_ms_ = ClockMs();
-  if (audio_ == Audio::kNotYetOpened || audio_ == Audio::kClosedWhileSilent) OpenAudio();
-  if (audio_ != Audio::kOpen) return;
-  SDL_LockAudioDevice(audio_device_);
-  wave_->Change(last_speaker_change_ms_, hz);
-  SDL_UnlockAudioDevice(audio_device_);
+  switch (audio_) {
+    case Audio::kUnavailable:
+      return;
+    case Audio::kOpen:
+      SDL_LockAudioDevice(audio_device_);
+      wave_->Change(last_speaker_change_ms_, hz);
+      SDL_UnlockAudioDevice(audio_device_);
+      return;
+    case Audio::kClosed:
+    case Audio::kWanted:
+      // The device opens once the program waits with its picture up (Sleep), never on the
+      // way from a key to its picture; the tones wait for it with their times.
+      if (pending_changes_.size() == kMaxPendingChanges) pending_changes_.pop_front();
+      pending_changes_.push_back({last_speaker_change_ms_, hz});
+      audio_ = Audio::kWanted;
+      return;
+  }
 }
 
 }  // namespace pc

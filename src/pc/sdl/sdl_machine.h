@@ -5,13 +5,16 @@
 // is never seen by the program; closing the window is a close request (Machine).
 //
 // Only what has changed is drawn and sent to the screen: the cells whose character,
-// attribute, glyph, cursor underline or blink phase changed (pc::ShownScreen). While the program waits, the window sleeps in SDL's
-// event wait until the deadline, the next input, or the next blink, whichever comes first.
+// attribute, glyph, cursor underline or blink phase changed (pc::ShownScreen). While the
+// program waits, the window sleeps until the deadline, the next input or the next blink,
+// whichever comes first: under X11 in a poll of the X connection (SDL's event pump runs only
+// when something came), elsewhere in SDL's event wait. SIGINT and SIGTERM are close requests.
 #pragma once
 
 #include <bitset>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct _XDisplay;
 
 namespace pc {
 
@@ -57,7 +61,13 @@ class SdlMachine : public Machine {
   void Present(bool throttled);
   // Copies the dots of the rectangle (in display dots) to the surface, scaled.
   void Blit(SDL_Surface* surface, int x, int y, int width, int height);
-  void OpenAudio();
+  // Looks up the X connection when the video driver is X11 (the wait for input polls it).
+  void WatchXConnection();
+  // Is there input to take: events in SDL's or Xlib's queue, bytes on the X connection, a
+  // termination signal? Waits up to timeout_ms for some (0: only looks).
+  bool InputReady(int timeout_ms);
+  void OpenAudioWhenWanted();
+  void CloseAudio();
   void CloseAudioWhenSilent(std::uint64_t now_ms);
   static void AudioCallback(void* self, std::uint8_t* stream, int length);
 
@@ -72,13 +82,22 @@ class SdlMachine : public Machine {
   std::bitset<512> keys_down_;  // by SDL scancode: makes sent without their break yet
   bool close_requested_ = false;
   bool close_delivered_ = false;
-  // The audio device opens after the first picture, closes after a spell of silence (its
-  // thread would otherwise wake a hundred times a second for nothing) and opens again for
-  // the next tone; if it cannot open, the machine stays silent.
-  enum class Audio { kNotYetOpened, kOpen, kClosedWhileSilent, kUnavailable };
-  Audio audio_ = Audio::kNotYetOpened;
+  ::_XDisplay* x_display_ = nullptr;  // the X connection, under X11
+  int (*x_flush_)(::_XDisplay*) = nullptr;
+  // The audio subsystem and its device start when the first tone sounds, once the picture
+  // is up; they stop after a spell of silence (the device's thread would otherwise wake a
+  // hundred times a second, SDL's a few times looking for devices) and start again for the
+  // next tone. If they cannot start, the machine stays silent.
+  enum class Audio { kClosed, kWanted, kOpen, kUnavailable };
+  Audio audio_ = Audio::kClosed;
   std::uint32_t audio_device_ = 0;  // valid while kOpen
   std::uint64_t last_speaker_change_ms_ = 0;
+  struct SpeakerChange {
+    std::uint64_t at_ms;
+    unsigned hz;
+  };
+  static constexpr std::size_t kMaxPendingChanges = 64;
+  std::deque<SpeakerChange> pending_changes_;  // while kWanted, in time order
   std::unique_ptr<SpeakerWave> wave_;
 };
 

@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,23 +121,69 @@ TEST_F(SdlMachineTest, WaitsSleepUntilTheDeadlineAndWakeForAKey) {
 
 namespace {
 
-TEST(SdlMachineSpeaker, PlaysOrStaysSilentWithoutAnAudioDevice) {
-  for (const char* driver : {"dummy", "no-such-driver"}) {
-    SCOPED_TRACE(driver);
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+void OffscreenWithAudio(const char* driver) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+// The audio subsystem starts with the first tone, once the program waits with its picture
+// up, never inside Sound; when no device opens, it is shut down again (nothing of it keeps
+// running) and the machine plays on silent.
+TEST(SdlMachineSpeaker, AudioStartsWithTheFirstToneOutsideTheKeyPathAndStopsWithoutADevice) {
+  for (const bool device : {true, false}) {
+    SCOPED_TRACE(device ? "dummy" : "no-such-driver");
+    OffscreenWithAudio(device ? "dummy" : "no-such-driver");
     pc::SdlMachine machine({.program_path = "/tmp/tastopisarz"});
-    // A tone before the first picture (the device opens then), tones after it, silence.
+    machine.DelayMs(300);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no tone yet";
     machine.Sound(440);
-    machine.DelayMs(20);
+    machine.Idle();
+    machine.DelayMs(20);  // too short a wait to open a device in
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "opened on the way from a key to its picture";
+    machine.NoSound();
+    machine.DelayMs(300);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO) != 0, device);
     machine.Sound(880);
     machine.DelayMs(20);
     machine.NoSound();
-    machine.DelayMs(20);
     EXPECT_EQ(machine.SpeakerHz(), 0u);
   }
   SDL_ResetHints();
+}
+
+// A beep of 10 ms made before any device was open is 441 samples at 44.1 kHz, however late
+// the device came up: the disk driver writes what the device played to a file.
+TEST(SdlMachineSpeaker, ATenMillisecondBeepIsTenMillisecondsOfSamples) {
+  const std::string file = ::testing::TempDir() + "tasto-beep.raw";
+  std::remove(file.c_str());
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  OffscreenWithAudio("disk");
+  // On a busy machine the program's 10 ms may come out longer; the samples follow the
+  // milliseconds the program's tone lasted.
+  std::uint64_t tone_ms = 0;
+  {
+    pc::SdlMachine machine({.program_path = "/tmp/tastopisarz"});
+    machine.DelayMs(50);
+    const std::uint64_t on = machine.NowMs();
+    machine.Sound(1000);
+    machine.DelayMs(10);
+    machine.NoSound();
+    tone_ms = machine.NowMs() - on;
+    machine.DelayMs(400);  // the device opens in this wait and plays the beep
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  SDL_ResetHints();
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << "the disk driver wrote nothing";
+  std::vector<std::int16_t> samples;
+  for (std::int16_t sample; in.read(reinterpret_cast<char*>(&sample), sizeof sample);) samples.push_back(sample);
+  const auto sounding = std::count_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+  if (tone_ms == 10)
+    EXPECT_EQ(sounding, 441) << "of " << samples.size() << " samples";
+  else
+    EXPECT_NEAR(sounding, tone_ms * 44.1, 1.0) << tone_ms << " ms, of " << samples.size() << " samples";
+  std::remove(file.c_str());
 }
 
 }  // namespace
