@@ -58,6 +58,8 @@ void Machine::SetTextMode3() {
 
 void Machine::LoadUserFont(int first, std::span<const Glyph> patterns,
                            std::span<const char16_t> unicode) {
+  // Only a VGA's character generator takes a font; a Hercules card shows its own ROM.
+  if (font_.Card() != DisplayCard::kVga) return;
   font_.Load(first, patterns, unicode);
 }
 

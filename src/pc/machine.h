@@ -78,7 +78,8 @@ class Machine {
   // Video BIOS. Mode 3: 80 x 25 text, clears the screen (attribute 7), puts the card's own
   // font back.
   void SetTextMode3();
-  // Loads glyphs over the codes first .., with the character each one shows.
+  // Loads glyphs over the codes first .., with the character each one shows. On a card
+  // other than a VGA (a Hercules card) it does nothing.
   void LoadUserFont(int first, std::span<const Glyph> patterns, std::span<const char16_t> unicode);
   // The VGA presence test (the alternate-select call answers 12h on a VGA BIOS).
   bool HasVga() const { return font_.Card() == DisplayCard::kVga; }

@@ -134,3 +134,32 @@ TEST(Script, OutputCommandsRunWhenTheClockReachesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user font goes into a VGA's character generator; a Hercules card has no loadable one, so
+// the load changes nothing there and the card goes on showing its own characters.
+TEST(ScriptedMachine, AUserFontLoadsOnAVgaAndNotOnAHerculesCard) {
+  for (pc::DisplayCard card : {pc::DisplayCard::kVga, pc::DisplayCard::kHercules}) {
+    SCOPED_TRACE(card == pc::DisplayCard::kVga ? "VGA" : "Hercules");
+    pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.card = card});
+    const pc::Font before = machine.CharacterGenerator();
+    pc::Glyph box{};
+    box.rows.fill(0xFF);
+    const std::array<pc::Glyph, 2> patterns{box, box};
+    const std::array<char16_t, 2> shows{u'ą', u'ę'};
+    machine.LoadUserFont(134, patterns, shows);
+    const pc::Font& after = machine.CharacterGenerator();
+    const bool vga = card == pc::DisplayCard::kVga;
+    EXPECT_EQ(after.UnicodeOf(134), vga ? u'ą' : before.UnicodeOf(134));
+    EXPECT_EQ(after.UnicodeOf(135), vga ? u'ę' : before.UnicodeOf(135));
+    EXPECT_EQ(after.GlyphOf(134), vga ? box : before.GlyphOf(134));
+    for (int code = 0; code < 256; ++code) {
+      if (vga && (code == 134 || code == 135)) continue;
+      ASSERT_EQ(after.GlyphOf(static_cast<std::uint8_t>(code)), before.GlyphOf(static_cast<std::uint8_t>(code))) << code;
+      ASSERT_EQ(after.UnicodeOf(static_cast<std::uint8_t>(code)), before.UnicodeOf(static_cast<std::uint8_t>(code))) << code;
+    }
+  }
+}
+
+}  // namespace
