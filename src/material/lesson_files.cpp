@@ -71,7 +71,7 @@ bool IsMaterialCharacter(std::uint8_t code) {
 
 MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file) {
   const std::vector<std::string> lines = SplitMaterialLines(content);
-  if (paragraph_file && std::ranges::none_of(lines, IsParagraphEnd))
+  if (paragraph_file && std::none_of(lines.begin(), lines.end(), IsParagraphEnd))
     return {MaterialFault::kNoParagraphEnd, 0};
   if (lines.size() < kMinMaterialLines) return {MaterialFault::kTooFewLines, 0};
   for (std::size_t i = 0; i < lines.size(); ++i)

@@ -1,0 +1,54 @@
+# The browser edition: a configuration of its own made with emscripten (emcmake cmake with
+# -DTASTO_WINDOW=OFF -DTASTO_TESTS=OFF; scripts/web.sh does it), of the same program with the web back end
+# (src/pc/web/) and the page (web/). The build's own tools (the font table, the lesson file
+# converter, the stamp) are built by the same compiler and run under node with the build
+# machine's files. The page lands in the top of the build folder: index.html, page.js,
+# page.css, tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files).
+if(NOT EMSCRIPTEN)
+  return()
+endif()
+if(TASTO_WINDOW OR TASTO_TESTS)
+  message(FATAL_ERROR "The web edition is built without the window and the unit tests: "
+                      "configure it with -DTASTO_WINDOW=OFF -DTASTO_TESTS=OFF (scripts/web.sh does)")
+endif()
+
+# The tools are defined further on (cmake/parts/); they get the build machine's files when
+# the whole folder has been read.
+function(tasto_web_tools)
+  foreach(tool tasto-romfont-gen tastopisarz-text tasto-stamp)
+    target_link_options(${tool} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tasto_web_tools)
+
+file(GLOB TASTO_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/pc/web/*.cpp)
+add_executable(tastopisarz-web ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp ${TASTO_WEB_SOURCES})
+target_link_libraries(tastopisarz-web PRIVATE tastocore)
+set_target_properties(tastopisarz-web PROPERTIES OUTPUT_NAME tastopisarz SUFFIX .js)
+add_dependencies(tastopisarz-web tasto_material)
+set(TASTO_WEB_PRELOAD)
+foreach(lesson 32 33 34 35)
+  list(APPEND TASTO_WEB_PRELOAD "SHELL:--preload-file ${CMAKE_BINARY_DIR}/TAST.L${lesson}@/tasto/TAST.L${lesson}")
+endforeach()
+target_link_options(tastopisarz-web PRIVATE
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sEXPORTED_FUNCTIONS=_main,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_screen_text
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency
+  -lidbfs.js
+  ${TASTO_WEB_PRELOAD})
+foreach(lesson 32 33 34 35)
+  set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/TAST.L${lesson})
+endforeach()
+
+# The module checks itself at start, as every program file does: the page lays the module's
+# own bytes into the program's folder, and the stamp is written into the .wasm.
+add_dependencies(tastopisarz-web tasto-stamp)
+add_custom_command(TARGET tastopisarz-web POST_BUILD
+  COMMAND tasto-stamp ${CMAKE_BINARY_DIR}/tastopisarz.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
+          ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/page.css ${CMAKE_BINARY_DIR}
+  COMMENT "Stamping tastopisarz.wasm and laying out the page"
+  VERBATIM)

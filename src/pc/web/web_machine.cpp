@@ -1,0 +1,211 @@
+#include "pc/web/web_machine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace pc {
+namespace {
+
+constexpr std::int16_t kAudioAmplitude = 6000;
+
+WebMachine* current_machine = nullptr;
+
+EM_JS(void, tasto_web_present, (const std::uint8_t* rgba, int x, int y, int width, int height), {
+  Module.tasto.present(rgba, x, y, width, height);
+});
+// Resolves after ms milliseconds, or earlier (with 1) when the page has input for the program.
+EM_ASYNC_JS(int, tasto_web_wait, (double ms), {
+  return await Module.tasto.wait(ms);
+});
+EM_JS(void, tasto_web_sound, (unsigned hz), { Module.tasto.sound(hz); });
+EM_JS(void, tasto_web_persist, (), { Module.tasto.persist(); });
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+WebMachine::WebMachine(Options options)
+    : options_(std::move(options)),
+      start_ms_(emscripten_get_now()),
+      dots_(kDisplayDots, 0),
+      rgba_(static_cast<std::size_t>(kDisplayDots) * 4, 255) {
+  // What the store already holds counts as saved.
+  for (const std::string& file : options_.persisted_files)
+    persisted_contents_.push_back(ReadWhole(file).value_or(std::string()));
+  current_machine = this;
+}
+
+WebMachine::~WebMachine() {
+  if (current_machine == this) current_machine = nullptr;
+  if (SpeakerHz() != 0) tasto_web_sound(0);
+}
+
+WebMachine* WebMachine::Current() { return current_machine; }
+
+std::uint64_t WebMachine::NowMs() {
+  return static_cast<std::uint64_t>(std::max(0.0, emscripten_get_now() - start_ms_));
+}
+
+bool WebMachine::KeyEvent(const char* code, bool down, bool repeat, double time_ms) {
+  return keyboard_.Event(code, down, repeat, time_ms);
+}
+
+void WebMachine::FocusLost() { keyboard_.ReleaseAll(); }
+
+bool WebMachine::PumpInput() {
+  keyboard_.Settle(emscripten_get_now());
+  std::deque<std::uint8_t>& bytes = keyboard_.Bytes();
+  const bool delivered = !bytes.empty();
+  while (!bytes.empty()) {
+    const std::uint8_t byte = bytes.front();
+    bytes.pop_front();
+    DeliverScanByte(byte);
+  }
+  return delivered;
+}
+
+void WebMachine::Sleep(std::uint64_t deadline_ms) {
+  for (;;) {
+    Present();
+    PersistChangedFiles();
+    const std::uint64_t now = NowMs();
+    if (now >= deadline_ms) return;
+    // Wake for the next blink too, to draw it, and for a held-back left Ctrl press.
+    std::uint64_t wake = std::min(deadline_ms, NextBlinkChangeMs(now));
+    if (const std::optional<double> due = keyboard_.SettleDueMs()) {
+      const double due_ms = std::max(0.0, *due - start_ms_);
+      wake = std::min<std::uint64_t>(wake, static_cast<std::uint64_t>(due_ms) + 1);
+    }
+    if (wake <= now) return;
+    if (tasto_web_wait(static_cast<double>(wake - now))) return;
+    if (keyboard_.SettleDueMs()) return;
+  }
+}
+
+void WebMachine::Flush() {
+  Present();
+  PersistChangedFiles();
+}
+
+void WebMachine::Show(int x, int y, int width, int height) {
+  for (int dy = y; dy < y + height; ++dy) {
+    const std::uint8_t* dot = dots_.data() + dy * kDisplayWidth + x;
+    std::uint8_t* out = rgba_.data() + (static_cast<std::size_t>(dy) * kDisplayWidth + x) * 4;
+    for (int dx = 0; dx < width; ++dx, ++dot, out += 4) {
+      const Rgb& colour = kTextColours[*dot];
+      out[0] = colour.r;
+      out[1] = colour.g;
+      out[2] = colour.b;
+    }
+  }
+  tasto_web_present(rgba_.data(), x, y, width, height);
+}
+
+void WebMachine::Present() {
+  const TextScreen& screen = Screen();
+  const Font& font = CharacterGenerator();
+  const BlinkPhase phase = BlinkPhaseAt(NowMs());
+  const bool content_changed = !shown_.valid || screen.Generation() != shown_.screen_generation ||
+                               font.Generation() != shown_.font_generation;
+  const bool cursor_moved = screen.Column() != shown_.column || screen.Row() != shown_.row;
+  const bool cursor_blinked = phase.cursor_on != shown_.phase.cursor_on;
+  const bool characters_blinked =
+      shown_.blinking_cells && phase.characters_on != shown_.phase.characters_on;
+  if (!content_changed && !cursor_moved && !cursor_blinked && !characters_blinked) return;
+
+  const Shown before = shown_;
+  shown_ = {true, screen.Generation(), font.Generation(), screen.Column(), screen.Row(), phase,
+            content_changed ? AnyCellBlinks(screen) : shown_.blinking_cells};
+  if (content_changed || characters_blinked) {
+    RenderScreen(screen, font, phase, dots_);
+    Show(0, 0, kDisplayWidth, kDisplayHeight);
+    return;
+  }
+  // Only the cursor changed: its old cell and its new one.
+  RenderCell(screen, font, phase, before.column, before.row, dots_);
+  Show((before.column - 1) * kCellWidth, (before.row - 1) * kCellHeight, kCellWidth, kCellHeight);
+  if (cursor_moved) {
+    RenderCell(screen, font, phase, screen.Column(), screen.Row(), dots_);
+    Show((screen.Column() - 1) * kCellWidth, (screen.Row() - 1) * kCellHeight, kCellWidth,
+         kCellHeight);
+  }
+}
+
+void WebMachine::PersistChangedFiles() {
+  bool changed = false;
+  for (std::size_t i = 0; i < options_.persisted_files.size(); ++i) {
+    const std::optional<std::string> content = ReadWhole(options_.persisted_files[i]);
+    if (!content || *content == persisted_contents_[i]) continue;
+    const std::string copy = options_.store_folder + "/" + BaseName(options_.persisted_files[i]);
+    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+    out << *content;
+    out.close();
+    if (!out) continue;  // tried again at the next wait
+    persisted_contents_[i] = *content;
+    changed = true;
+  }
+  if (changed) tasto_web_persist();
+}
+
+void WebMachine::OnSpeaker(unsigned hz) {
+  if (wave_) wave_->Change(NowMs(), hz);
+  tasto_web_sound(hz);
+}
+
+const float* WebMachine::AudioSamples(int count, int sample_rate) {
+  if (!wave_) {
+    wave_ = std::make_unique<SpeakerWave>(sample_rate, kAudioAmplitude);
+    // A tone asked for before the audio started plays from now on.
+    if (SpeakerHz() != 0) wave_->Change(NowMs(), SpeakerHz());
+  }
+  samples_.resize(static_cast<std::size_t>(count));
+  float_samples_.resize(static_cast<std::size_t>(count));
+  wave_->Fill(samples_, NowMs());
+  for (int i = 0; i < count; ++i) float_samples_[i] = samples_[i] / 32768.0f;
+  return float_samples_.data();
+}
+
+}  // namespace pc
+
+// The page's way in: its key, focus and audio handlers call these.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int tasto_web_key(const char* code, int down, int repeat, double time_ms) {
+  pc::WebMachine* machine = pc::WebMachine::Current();
+  if (machine) return machine->KeyEvent(code, down != 0, repeat != 0, time_ms) ? 1 : 0;
+  return pc::PcKeyOfCode(code) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void tasto_web_blur() {
+  if (pc::WebMachine* machine = pc::WebMachine::Current()) machine->FocusLost();
+}
+
+// The 25 rows of the screen as UTF-8 text, as the glyphs on it read (for the page's tests).
+EMSCRIPTEN_KEEPALIVE const char* tasto_web_screen_text() {
+  static std::string text;
+  pc::WebMachine* machine = pc::WebMachine::Current();
+  if (!machine) return "";
+  const pc::Font& font = machine->CharacterGenerator();
+  text = machine->Screen().Dump([&font](std::uint8_t code) { return font.UnicodeOf(code); });
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const float* tasto_web_audio(int count, int sample_rate) {
+  pc::WebMachine* machine = pc::WebMachine::Current();
+  return machine ? machine->AudioSamples(count, sample_rate) : nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,83 @@
+// The Machine in a web page (built with emscripten): video memory drawn as a VGA shows text
+// mode (pc/render.h) into the page's 720 x 400 canvas, which the page scales by a whole
+// factor; the keyboard read by physical key (pc/web/web_keys.h); the speaker as a square
+// wave (pc/speaker_wave.h) that the page's audio output pulls.
+//
+// The program's blocking flow stays as it is: a wait gives the browser its turn (ASYNCIFY)
+// until the deadline, the next key or the next blink, so a waiting program costs nothing.
+// The page (web/page.js) provides Module.tasto: present, wait, sound, persist.
+//
+// Files listed as persisted are mirrored into a store folder that the page keeps in the
+// browser (IndexedDB): whenever one of them has changed, it is copied there at the next wait
+// and the page is asked to save the store.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/render.h"
+#include "pc/speaker_wave.h"
+#include "pc/web/web_keys.h"
+
+namespace pc {
+
+class WebMachine : public Machine {
+ public:
+  struct Options {
+    std::string program_path;                 // what ProgramPath answers
+    std::vector<std::string> persisted_files;  // full paths of the files to keep
+    std::string store_folder;                 // where their copies live
+  };
+  explicit WebMachine(Options options);
+  ~WebMachine() override;
+
+  std::uint64_t NowMs() override;
+  std::string ProgramPath() override { return options_.program_path; }
+
+  // Shows what video memory holds now and saves the persisted files that changed.
+  void Flush();
+
+  // Called by the page's event handlers (through the exported functions).
+  bool KeyEvent(const char* code, bool down, bool repeat, double time_ms);
+  void FocusLost();
+  // The next samples of the speaker at the page's sample rate, as floats in -1..1.
+  const float* AudioSamples(int count, int sample_rate);
+
+  // The machine that the page's events go to (the one made last), or nullptr.
+  static WebMachine* Current();
+
+ protected:
+  bool PumpInput() override;
+  void Sleep(std::uint64_t deadline_ms) override;
+  void OnSpeaker(unsigned hz) override;
+
+ private:
+  struct Shown {
+    bool valid = false;
+    std::uint64_t screen_generation = 0;
+    std::uint64_t font_generation = 0;
+    int column = 0, row = 0;
+    BlinkPhase phase;
+    bool blinking_cells = false;
+  };
+  void Present();
+  // Copies a rectangle of dots into the RGBA picture and hands it to the page.
+  void Show(int x, int y, int width, int height);
+  void PersistChangedFiles();
+
+  Options options_;
+  double start_ms_;
+  WebKeyboard keyboard_;
+  std::vector<std::uint8_t> dots_;
+  std::vector<std::uint8_t> rgba_;
+  Shown shown_;
+  std::vector<std::string> persisted_contents_;
+  std::unique_ptr<SpeakerWave> wave_;
+  std::vector<std::int16_t> samples_;
+  std::vector<float> float_samples_;
+};
+
+}  // namespace pc
