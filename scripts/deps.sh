@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, if any is missing.
+# Installs the Debian packages that building, running and testing need, if any is missing,
+# and the npm packages of the browser tests (tests/web/, from its package-lock.json).
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev libgtest-dev libcli11-dev libsdl2-dev libx11-dev console-data
-          xvfb xdotool x11-apps xauth imagemagick hunspell hunspell-pl)
+          xvfb xdotool x11-apps xauth imagemagick hunspell hunspell-pl
+          emscripten nodejs chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,4 +16,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The browser tests drive Debian's chromium with playwright-core (which downloads no browser).
+web_tests="$(dirname "$0")/../tests/web"
+if [ ! -d "$web_tests/node_modules/playwright-core" ] ||
+   [ "$web_tests/package-lock.json" -nt "$web_tests/node_modules/.package-lock.json" ]; then
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, then the test suite again under
-# the address and undefined-behaviour sanitizers (without the window back end), then the fuzz
-# targets for a bounded time.
+# the address and undefined-behaviour sanitizers (without the window back end), then the
+# browser edition in chromium, then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -24,6 +24,11 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   setpriv --reuid=65534 --regid=65534 --clear-groups \
     build/tasto_tests --gtest_filter='*ReadOnly*:*FailedSave*' --gtest_brief=1
 fi
+
+# The browser edition: built once with emscripten (build-web/), its page tested in Debian's
+# chromium driven by playwright-core.
+JOBS="$jobs" scripts/web.sh --build-only
+(cd tests/web && node --test)
 
 # The fuzz targets for a bounded time (TASTO_FUZZ_SECONDS each, 0 to leave them out).
 if [ "${TASTO_FUZZ_SECONDS:-30}" -gt 0 ]; then

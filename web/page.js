@@ -207,6 +207,7 @@
   // Read-only views for the page's tests.
   window.tastopisarz = Object.freeze({
     screenText: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_text())),
+    screenAttributes: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_attributes())),
     stats: () => Object.assign({}, stats),
   });
 })();

@@ -1,11 +1,14 @@
 # The browser edition: a configuration of its own made with emscripten (emcmake cmake with
-# -DTASTO_WINDOW=OFF -DTASTO_TESTS=OFF; scripts/web.sh does it), of the same program with the web back end
+# -DTASTO_TESTS=OFF; scripts/web.sh does it), of the same program with the web back end
 # (src/pc/web/) and the page (web/). The build's own tools (the font table, the lesson file
 # converter, the stamp) are built by the same compiler and run under node with the build
 # machine's files. The page lands in the top of the build folder: index.html, page.js,
 # page.css, tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files).
 if(NOT EMSCRIPTEN)
   return()
+endif()
+if(NOT DEFINED TASTO_WINDOW)
+  set(TASTO_WINDOW OFF CACHE BOOL "Build the window program on SDL2 (needs libsdl2-dev)")
 endif()
 if(TASTO_WINDOW OR TASTO_TESTS)
   message(FATAL_ERROR "The web edition is built without the window and the unit tests: "
@@ -35,7 +38,7 @@ target_link_options(tastopisarz-web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_screen_text
+  -sEXPORTED_FUNCTIONS=_main,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_screen_text,_tasto_web_screen_attributes
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency
   -lidbfs.js
   ${TASTO_WEB_PRELOAD})

@@ -203,6 +203,14 @@ EMSCRIPTEN_KEEPALIVE const char* tasto_web_screen_text() {
   return text.c_str();
 }
 
+// The 25 rows of attributes, two hex digits a cell (for the page's tests).
+EMSCRIPTEN_KEEPALIVE const char* tasto_web_screen_attributes() {
+  static std::string text;
+  pc::WebMachine* machine = pc::WebMachine::Current();
+  text = machine ? machine->Screen().DumpAttributes() : std::string();
+  return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const float* tasto_web_audio(int count, int sample_rate) {
   pc::WebMachine* machine = pc::WebMachine::Current();
   return machine ? machine->AudioSamples(count, sample_rate) : nullptr;

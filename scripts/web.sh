@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the browser edition into build-web/ (emscripten) and serves the page on localhost,
+# printing its address. --build-only builds and stops; PORT (default 8080) picks the port.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+# Debian's emscripten needs its node modules on NODE_PATH; emcmake's own node flag for
+# threads is one that today's node refuses, so the tools of the build run with this one.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+if [ ! -f build-web/CMakeCache.txt ]; then
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTASTO_TESTS=OFF -DTASTO_WINDOW=OFF \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
+fi
+cmake --build build-web -j"${JOBS:-$(nproc)}"
+[ "${1:-}" = "--build-only" ] && exit 0
+exec node tests/web/serve.mjs build-web "${PORT:-8080}"
