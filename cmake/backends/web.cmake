@@ -15,6 +15,24 @@ if(TASTO_WINDOW OR TASTO_TESTS)
                       "configure it with -DTASTO_WINDOW=OFF -DTASTO_TESTS=OFF (scripts/web.sh does)")
 endif()
 
+# The text tool reads its command line with CLI11, a library of headers only: the build
+# machine's copy serves, seen through a folder that holds nothing else (the machine's other
+# headers must stay out of the compiler's way).
+find_path(TASTO_HOST_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include /usr/local/include
+          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT TASTO_HOST_CLI11_INCLUDE)
+  message(FATAL_ERROR "CLI11 was not found: install libcli11-dev (scripts/deps.sh does)")
+endif()
+set(TASTO_WEB_CLI11 ${CMAKE_BINARY_DIR}/cli11)
+file(MAKE_DIRECTORY ${TASTO_WEB_CLI11}/include)
+file(CREATE_LINK ${TASTO_HOST_CLI11_INCLUDE}/CLI ${TASTO_WEB_CLI11}/include/CLI SYMBOLIC)
+file(WRITE ${TASTO_WEB_CLI11}/CLI11Config.cmake
+     "if(NOT TARGET CLI11::CLI11)\n"
+     "  add_library(CLI11::CLI11 INTERFACE IMPORTED)\n"
+     "  set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${TASTO_WEB_CLI11}/include)\n"
+     "endif()\n")
+set(CLI11_DIR ${TASTO_WEB_CLI11} CACHE PATH "CLI11 for the web build's tools" FORCE)
+
 # The tools are defined further on (cmake/parts/); they get the build machine's files when
 # the whole folder has been read.
 function(tasto_web_tools)

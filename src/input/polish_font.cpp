@@ -42,9 +42,11 @@ constexpr PolishGlyph kPolishGlyphs[] = {
 
 // Every letter of text/polish_letters.h has its glyph, once.
 static_assert(std::size(kPolishGlyphs) == text::kMazoviaPolish.size() &&
-              std::ranges::all_of(text::kMazoviaPolish, [](const text::PolishLetter& p) {
-                return std::ranges::count(kPolishGlyphs, p.code, &PolishGlyph::code) == 1;
-              }));
+              std::all_of(text::kMazoviaPolish.begin(), text::kMazoviaPolish.end(),
+                          [](const text::PolishLetter& p) {
+                            return std::count_if(std::begin(kPolishGlyphs), std::end(kPolishGlyphs),
+                                                 [&p](const PolishGlyph& g) { return g.code == p.code; }) == 1;
+                          }));
 
 }  // namespace
 

@@ -55,10 +55,13 @@ static_assert([] {
 }(), "every Polish letter has its own row and its own codes");
 
 // The lowest and highest Mazovia code of a Polish letter.
+inline constexpr auto kByMazoviaCode = [](const PolishLetter& a, const PolishLetter& b) {
+  return a.code < b.code;
+};
 inline constexpr std::uint8_t kFirstPolishMazovia =
-    std::ranges::min(kMazoviaPolish, {}, &PolishLetter::code).code;
+    std::min_element(kMazoviaPolish.begin(), kMazoviaPolish.end(), kByMazoviaCode)->code;
 inline constexpr std::uint8_t kLastPolishMazovia =
-    std::ranges::max(kMazoviaPolish, {}, &PolishLetter::code).code;
+    std::max_element(kMazoviaPolish.begin(), kMazoviaPolish.end(), kByMazoviaCode)->code;
 
 // The letter whose Mazovia code this is, if any.
 constexpr std::optional<PolishLetter> PolishLetterOfMazovia(std::uint8_t code) {
