@@ -6,7 +6,6 @@
 // fresh machine; after the program ends, the page shows its last screen and starts it again
 // on request.
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <exception>
 #include <filesystem>
@@ -41,9 +40,6 @@ void RestoreKeptFiles() {
 }  // namespace
 
 int main() {
-  // Emscripten starts a process with a umask of 777, which would make every file the program
-  // writes unreadable to itself; a login shell's usual mask instead.
-  ::umask(022);
   // Without its own file the program could not check itself; it does not start unchecked.
   std::error_code error;
   if (!std::filesystem::exists(kProgramFile, error)) {

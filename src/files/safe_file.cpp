@@ -107,9 +107,15 @@ void SyncFolder(const std::string& folder) {
 }
 
 mode_t CreationMode() {
+#ifdef __EMSCRIPTEN__
+  // Emscripten's umask reads 777 and is applied to no file it makes; taken at its word it
+  // would leave every new file without permissions (its file systems check them).
+  return 0644;
+#else
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+#endif
 }
 
 // Removes the temporaries that earlier saves of target_name were cut short with: regular
