@@ -75,9 +75,14 @@ std::optional<std::uint64_t> ParseTimeOfDay(const std::string& text) {
 
 std::optional<int> ParseWindowCommand(const std::vector<std::string>& args, WindowCommand& command,
                                       std::ostream& out, std::ostream& err) {
-  CommandLine line("tastopisarz", "Tastopisarz: a touch-typing course with Polish texts, in a window.",
-                   "tastopisarz [--no-intro]");
+  CommandLine line("tastopisarz",
+                   "Tastopisarz: a touch-typing course with Polish texts, in a window or a terminal.",
+                   "tastopisarz [--no-intro] [--terminal]");
   line.app.add_flag("--no-intro", command.no_intro, "Start without the introduction: straight to the menu")
+      ->disable_flag_override();
+  line.app.add_flag("--terminal", command.terminal,
+                    "Run in this terminal (it must speak the kitty keyboard protocol); the default "
+                    "when there is no display but standard input is a terminal")
       ->disable_flag_override();
   line.app.footer(kFilesFooter);
   return line.Parse(args, out, err);

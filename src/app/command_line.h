@@ -18,9 +18,10 @@ namespace tasto::app {
 // The program's version, as --version and the package state it.
 extern const char* const kVersion;
 
-// tastopisarz [--no-intro]
+// tastopisarz [--no-intro] [--terminal]
 struct WindowCommand {
   bool no_intro = false;
+  bool terminal = false;  // in the terminal rather than a window
 };
 std::optional<int> ParseWindowCommand(const std::vector<std::string>& args, WindowCommand& command,
                                       std::ostream& out, std::ostream& err);

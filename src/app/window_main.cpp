@@ -1,6 +1,10 @@
-// tastopisarz [--no-intro]: the program in an SDL2 window. Its folder (where it reads and
-// writes its files) is the executable's own for a portable copy, or the user's data folder
-// for an installed one (app/program_folder.h).
+// tastopisarz [--no-intro] [--terminal]: the program in an SDL2 window, or in the terminal
+// (--terminal, or when there is no display but standard input is a terminal). Its folder
+// (where it reads and writes its files) is the executable's own for a portable copy, or the
+// user's data folder for an installed one (app/program_folder.h).
+#include <unistd.h>
+
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -11,8 +15,17 @@
 
 #include "app/command_line.h"
 #include "app/program_folder.h"
-#include "pc/sdl/sdl_machine.h"
 #include "shell/program.h"
+#if TASTO_HAS_WINDOW
+#include "pc/sdl/sdl_machine.h"
+#endif
+#if TASTO_HAS_TERMINAL
+#include "pc/terminal/terminal_machine.h"
+#endif
+
+#ifndef TASTO_HAS_WINDOW
+#define TASTO_HAS_WINDOW 0
+#endif
 
 namespace {
 
@@ -23,6 +36,16 @@ std::string ExecutablePath(const char* argv0) {
   const std::filesystem::path named = std::filesystem::weakly_canonical(argv0 ? argv0 : "", error);
   return error ? std::string(argv0 ? argv0 : "tastopisarz") : named.string();
 }
+
+#if TASTO_HAS_TERMINAL
+// In the terminal when asked, when there is no window to open, or when there is no display
+// but a terminal on standard input (a login over ssh).
+bool InTerminal(const tasto::app::WindowCommand& command) {
+  if (command.terminal || !TASTO_HAS_WINDOW) return true;
+  auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
+  return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && isatty(STDIN_FILENO);
+}
+#endif
 
 }  // namespace
 
@@ -38,11 +61,24 @@ int main(int argc, char** argv) {
     std::cerr << "tastopisarz: " << error << "\n";
     return 1;
   }
+  const tasto::StartOptions start{.skip_intro = command.no_intro};
   try {
+#if TASTO_HAS_TERMINAL
+    if (InTerminal(command)) {
+      // The machine's destructor gives the terminal back as it found it.
+      pc::TerminalMachine machine({.program_path = folder->program_path});
+      return tasto::RunProgram(machine, std::nullopt, start);
+    }
+#endif
+#if TASTO_HAS_WINDOW
     // The machine's destructor gives the window back on every way out, the exceptions
     // included.
     pc::SdlMachine machine({.program_path = folder->program_path});
-    return tasto::RunProgram(machine, std::nullopt, {.skip_intro = command.no_intro});
+    return tasto::RunProgram(machine, std::nullopt, start);
+#else
+    std::cerr << "tastopisarz: this build has no window; run it in a terminal\n";
+    return 1;
+#endif
   } catch (const pc::ProgramExit& exit) {
     return exit.code;
   } catch (const std::exception& error) {

@@ -5,7 +5,8 @@
 namespace pc {
 namespace {
 
-constexpr std::array<KeyName, 98> kKeys = {{
+// Sized by its rows, so that no empty row can hide at its end.
+constexpr KeyName kKeys[] = {
     // name        make  extended
     {"Esc",        0x01, false}, {"1", 0x02, false}, {"2", 0x03, false}, {"3", 0x04, false},
     {"4",          0x05, false}, {"5", 0x06, false}, {"6", 0x07, false}, {"7", 0x08, false},
@@ -39,7 +40,7 @@ constexpr std::array<KeyName, 98> kKeys = {{
     {"Left",       0x4B, true},  {"Right", 0x4D, true}, {"End", 0x4F, true},
     {"Down",       0x50, true},  {"PgDn", 0x51, true},  {"Ins", 0x52, true},
     {"Del",        0x53, true},
-}};
+};
 
 }  // namespace
 

@@ -21,7 +21,7 @@ Parsed ParseWith(Parse parse, const std::vector<std::string>& args, Command& com
   return {exit, out.str(), err.str()};
 }
 
-TEST(WindowCommandLine, TakesOnlyHelpVersionAndNoIntro) {
+TEST(WindowCommandLine, TakesOnlyHelpVersionNoIntroAndTerminal) {
   WindowCommand plain;
   const Parsed none = ParseWith(ParseWindowCommand, {}, plain);
   EXPECT_FALSE(none.exit);
@@ -31,11 +31,18 @@ TEST(WindowCommandLine, TakesOnlyHelpVersionAndNoIntro) {
   WindowCommand no_intro;
   EXPECT_FALSE(ParseWith(ParseWindowCommand, {"--no-intro"}, no_intro).exit);
   EXPECT_TRUE(no_intro.no_intro);
+  EXPECT_FALSE(no_intro.terminal);
+
+  WindowCommand terminal;
+  EXPECT_FALSE(ParseWith(ParseWindowCommand, {"--terminal", "--no-intro"}, terminal).exit);
+  EXPECT_TRUE(terminal.terminal);
+  EXPECT_TRUE(terminal.no_intro);
 
   WindowCommand command;
   const Parsed help = ParseWith(ParseWindowCommand, {"--help"}, command);
   EXPECT_EQ(help.exit, 0);
   EXPECT_NE(help.out.find("--no-intro"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--terminal"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("XDG_DATA_HOME"), std::string::npos) << help.out;
   EXPECT_EQ(help.err, "");
   const Parsed version = ParseWith(ParseWindowCommand, {"--version"}, command);
@@ -44,7 +51,8 @@ TEST(WindowCommandLine, TakesOnlyHelpVersionAndNoIntro) {
 
   // Whatever else is on the line is a usage error, on stderr, with exit code 2.
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"--intro"}, {"-x"}, {"TAST.CFG"}, {"--no-intro=yes"}, {"--no-intro", "--no-intro", "x"}}) {
+           {"--intro"}, {"-x"}, {"TAST.CFG"}, {"--no-intro=yes"}, {"--no-intro", "--no-intro", "x"},
+           {"--terminal=kitty"}}) {
     WindowCommand ignored;
     const Parsed run = ParseWith(ParseWindowCommand, bad, ignored);
     EXPECT_EQ(run.exit, 2) << bad[0];

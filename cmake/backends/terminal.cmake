@@ -1,0 +1,23 @@
+# The terminal back end (src/pc/terminal/, the kitty keyboard protocol), in build/tastopisarz
+# behind --terminal and when there is no display (cmake/parts/terminal_program.cmake). It
+# needs no SDL video; with TASTO_TERMINAL_SOUND and SDL2 installed it plays the speaker
+# through SDL's audio subsystem alone, otherwise it is silent.
+option(TASTO_TERMINAL "Build the terminal edition" ON)
+option(TASTO_TERMINAL_SOUND "Sound in the terminal edition through SDL audio, when SDL2 is found" ON)
+if(TASTO_TERMINAL)
+  set(TASTO_TERMINAL_DIR ${CMAKE_SOURCE_DIR}/src/pc/terminal)
+  add_library(tasto_terminal STATIC
+    ${TASTO_TERMINAL_DIR}/kitty_input.cpp
+    ${TASTO_TERMINAL_DIR}/cell_painter.cpp
+    ${TASTO_TERMINAL_DIR}/terminal_machine.cpp)
+  target_link_libraries(tasto_terminal PUBLIC tastocore)
+  if(TASTO_TERMINAL_SOUND AND NOT TARGET SDL2::SDL2)
+    find_package(SDL2 QUIET)
+  endif()
+  if(TASTO_TERMINAL_SOUND AND TARGET SDL2::SDL2)
+    target_sources(tasto_terminal PRIVATE ${TASTO_TERMINAL_DIR}/terminal_speaker_sdl.cpp)
+    target_link_libraries(tasto_terminal PRIVATE SDL2::SDL2)
+  else()
+    target_sources(tasto_terminal PRIVATE ${TASTO_TERMINAL_DIR}/terminal_speaker_silent.cpp)
+  endif()
+endif()

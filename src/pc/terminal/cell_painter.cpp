@@ -1,0 +1,104 @@
+#include "pc/terminal/cell_painter.h"
+
+namespace pc {
+namespace {
+
+// The PC's colour numbers have blue in bit 0 and red in bit 2; the terminal's have red in
+// bit 0 and blue in bit 2.
+int TerminalColourOf(int pc_colour) {
+  return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
+}
+
+void AppendNumber(std::string& out, int n) {
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && count < 8);
+  while (count > 0) out += digits[--count];
+}
+
+}  // namespace
+
+char16_t PrintableOf(char16_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) return u' ';
+  return c;
+}
+
+void CellPainter::Invalidate(int origin_column, int origin_row) {
+  valid_ = false;
+  origin_column_ = origin_column;
+  origin_row_ = origin_row;
+}
+
+void CellPainter::MoveTo(int column, int row, std::string& out) {
+  if (column == cursor_column_ && row == cursor_row_) return;
+  out += "\x1b[";
+  AppendNumber(out, origin_row_ + row - 1);
+  out += ';';
+  AppendNumber(out, origin_column_ + column - 1);
+  out += 'H';
+  cursor_column_ = column;
+  cursor_row_ = row;
+}
+
+void CellPainter::SetColours(std::uint8_t attr, bool foreground_matters, std::string& out) {
+  const int foreground = attr & 0x0F;
+  const int background = (attr >> 4) & 0x07;
+  const int blink = attr >> 7;
+  const bool change_foreground = foreground_matters && foreground != pen_.foreground;
+  const bool change_blink = foreground_matters && blink != pen_.blink;
+  if (!change_foreground && background == pen_.background && !change_blink) return;
+  out += "\x1b[";
+  bool first = true;
+  auto part = [&](int n) {
+    if (!first) out += ';';
+    first = false;
+    AppendNumber(out, n);
+  };
+  if (change_foreground) {
+    part((foreground & 8 ? 90 : 30) + TerminalColourOf(foreground & 7));
+    pen_.foreground = foreground;
+  }
+  if (background != pen_.background) {
+    part(40 + TerminalColourOf(background));
+    pen_.background = background;
+  }
+  if (change_blink) {
+    part(blink ? 5 : 25);
+    pen_.blink = blink;
+  }
+  out += 'm';
+}
+
+void CellPainter::Paint(const TextScreen& screen, const Font& font, std::string& out) {
+  cells_written_ = 0;
+  if (!valid_) {
+    // Default colours for the blank around the screen, then every cell anew.
+    out += "\x1b[0m\x1b[2J";
+    pen_ = Pen{.blink = 0};
+    cursor_column_ = cursor_row_ = 0;
+  }
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const Cell& cell = screen.At(column, row);
+      const Shown now{PrintableOf(font.UnicodeOf(cell.ch)), cell.attr};
+      Shown& shown = shown_[(row - 1) * TextScreen::kColumns + (column - 1)];
+      if (valid_ && shown == now) continue;
+      shown = now;
+      MoveTo(column, row, out);
+      // A blank shows only its background: its foreground and blink need not be set.
+      SetColours(now.attr, now.ch != u' ' && now.ch != u'\u00A0', out);
+      AppendUtf8Char(out, now.ch);
+      ++cells_written_;
+      // After the last column the terminal's cursor waits to wrap: place it anew.
+      if (column == TextScreen::kColumns) cursor_column_ = cursor_row_ = 0;
+      else ++cursor_column_;
+    }
+  }
+  valid_ = true;
+  MoveTo(screen.Column(), screen.Row(), out);
+}
+
+}  // namespace pc

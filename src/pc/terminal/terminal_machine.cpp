@@ -1,0 +1,403 @@
+#include "pc/terminal/terminal_machine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+// The flags pushed: disambiguate (1), event types (2), alternate keys (4), all keys as
+// escape codes (8).
+constexpr int kProtocolFlags = 1 | 2 | 4 | 8;
+constexpr int kFocusReportsMode = 1004;
+constexpr int kBracketedPasteMode = 2004;
+// A terminal draws at its own pace; more than the VGA's 70 frames a second shows nothing new.
+constexpr std::uint64_t kFrameMs = 1000 / 70;
+
+// The signals come in through a pipe, so that they are handled in the machine's own flow,
+// between two calls of the program, never in the middle of a frame.
+int g_signal_pipe[2] = {-1, -1};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction g_previous[std::size(kSignals)];
+
+extern "C" void OnSignal(int signal_number) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal_number);
+  [[maybe_unused]] const ssize_t written = write(g_signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void InstallHandler(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+std::string ModeQuery(int mode) { return "\x1b[?" + std::to_string(mode) + "$p"; }
+std::string ModeSet(int mode, bool set) { return "\x1b[?" + std::to_string(mode) + (set ? "h" : "l"); }
+
+}  // namespace
+
+const char* const TerminalMachine::kNoProtocolMessage =
+    "this terminal does not speak the kitty keyboard protocol (no answer to CSI ? u), so key "
+    "releases and the left and right Shift and Alt cannot be told apart here; use kitty, foot, "
+    "WezTerm, Ghostty, Alacritty 0.13+ or a recent Konsole";
+
+TerminalMachine::TerminalMachine(Options options)
+    : options_(std::move(options)), start_(std::chrono::steady_clock::now()) {
+  termios found{};
+  if (!isatty(options_.input_fd) || tcgetattr(options_.input_fd, &found) != 0)
+    throw TerminalRefused("standard input is not a terminal");
+  found_.assign(reinterpret_cast<unsigned char*>(&found),
+                reinterpret_cast<unsigned char*>(&found) + sizeof found);
+  if (pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    throw TerminalRefused(std::string("cannot make a pipe: ") + std::strerror(errno));
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    sigaction(kSignals[i], nullptr, &g_previous[i]);
+    InstallHandler(kSignals[i]);
+  }
+  RawMode();
+  Query();
+  TakeOver();
+}
+
+TerminalMachine::~TerminalMachine() {
+  GiveBack();
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+  for (int& fd : g_signal_pipe) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+std::uint64_t TerminalMachine::ElapsedMs() const {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start_)
+                                        .count());
+}
+
+std::uint64_t TerminalMachine::NowMs() { return ElapsedMs() - stopped_ms_; }
+
+void TerminalMachine::RawMode() {
+  termios raw{};
+  std::memcpy(&raw, found_.data(), sizeof raw);
+  cfmakeraw(&raw);
+  // Reads never wait: the machine waits in poll, with its deadline.
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(options_.input_fd, TCSANOW, &raw);
+}
+
+void TerminalMachine::Write(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && !output_dead_) {
+    const ssize_t n = write(options_.output_fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{options_.output_fd, POLLOUT, 0};
+      poll(&out, 1, 100);
+    } else if (n < 0 && errno != EINTR) {
+      output_dead_ = true;  // the terminal has gone (hang-up): nothing more to show
+    }
+  }
+}
+
+bool TerminalMachine::WaitReady(int timeout_ms) {
+  pollfd fds[2] = {{options_.input_fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+  const int n = poll(fds, 2, timeout_ms);
+  if (n <= 0) return false;
+  // A terminal that hung up stays readable (end of file) for ever: the hang-up signal
+  // ends the program; until then wait on the signals alone.
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    output_dead_ = true;
+    if (!(fds[1].revents & POLLIN)) {
+      close_requested_ = true;
+      return true;
+    }
+  }
+  return true;
+}
+
+void TerminalMachine::Query() {
+  // The two modes the machine changes, the protocol's flags, then the primary device
+  // attributes, which every terminal answers: an answer to that one before the flags
+  // means the terminal has no protocol, and need not be waited for.
+  Write(ModeQuery(kFocusReportsMode) + ModeQuery(kBracketedPasteMode) + "\x1b[?u\x1b[c");
+  const std::uint64_t deadline = ElapsedMs() + options_.answer_timeout_ms;
+  bool answered = false, finished = false;
+  std::uint8_t buffer[512];
+  while (!finished) {
+    const std::uint64_t now = ElapsedMs();
+    if (now >= deadline) break;
+    pollfd in{options_.input_fd, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>(deadline - now)) <= 0) continue;
+    const ssize_t n = read(options_.input_fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (n == 0 || errno != EINTR) break;
+      continue;
+    }
+    events_.clear();
+    parser_.Feed({buffer, static_cast<std::size_t>(n)}, events_);
+    for (const TerminalEvent& event : events_) {
+      if (event.kind == TerminalEvent::Kind::kProtocolFlags) answered = finished = true;
+      if (event.kind == TerminalEvent::Kind::kDeviceAttributes) finished = true;
+      if (event.kind == TerminalEvent::Kind::kModeReport) {
+        if (event.value == kFocusReportsMode) found_focus_reports_ = event.state == 1 || event.state == 3;
+        if (event.value == kBracketedPasteMode) found_bracketed_paste_ = event.state == 1 || event.state == 3;
+      }
+    }
+  }
+  if (!answered) {
+    termios found{};
+    std::memcpy(&found, found_.data(), sizeof found);
+    tcsetattr(options_.input_fd, TCSAFLUSH, &found);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (int& fd : g_signal_pipe) {
+      close(fd);
+      fd = -1;
+    }
+    throw TerminalRefused(kNoProtocolMessage);
+  }
+}
+
+void TerminalMachine::TakeOver() {
+  // The alternate screen first: the flags go on its own stack, and are popped from it.
+  Write("\x1b[?1049h\x1b[>" + std::to_string(kProtocolFlags) + "u" + ModeSet(kFocusReportsMode, true) +
+        ModeSet(kBracketedPasteMode, true));
+  taken_over_ = true;
+  parser_.Reset();
+  shown_valid_ = false;
+  CheckSize();
+}
+
+void TerminalMachine::GiveBack() {
+  if (!taken_over_) return;
+  taken_over_ = false;
+  Write("\x1b[<u" + ModeSet(kFocusReportsMode, found_focus_reports_) +
+        ModeSet(kBracketedPasteMode, found_bracketed_paste_) + "\x1b[0m\x1b[?1049l");
+  termios found{};
+  std::memcpy(&found, found_.data(), sizeof found);
+  // Whatever the terminal sent meanwhile (the releases of the last keys) is the machine's.
+  tcsetattr(options_.input_fd, TCSAFLUSH, &found);
+}
+
+void TerminalMachine::CheckSize() {
+  winsize size{};
+  if (ioctl(options_.output_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    // A terminal that does not say its size is taken to be big enough.
+    size.ws_col = TextScreen::kColumns;
+    size.ws_row = TextScreen::kRows;
+  }
+  const bool changed = size.ws_col != columns_ || size.ws_row != rows_;
+  columns_ = size.ws_col;
+  rows_ = size.ws_row;
+  too_small_ = columns_ < TextScreen::kColumns || rows_ < TextScreen::kRows;
+  if (changed || !shown_valid_) {
+    painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
+    shown_valid_ = false;
+  }
+}
+
+void TerminalMachine::ShowEnlargeRequest() {
+  const std::string message = "Okno terminala ma " + std::to_string(columns_) + " × " +
+                              std::to_string(rows_) +
+                              " znaków, a program potrzebuje co najmniej 80 × 25. Powiększ je, "
+                              "a program ruszy dalej.";
+  // Word by word, in lines as wide as the terminal.
+  std::string out = "\x1b[0m\x1b[2J\x1b[H";
+  int line_width = 0, row = 1;
+  std::size_t i = 0;
+  while (i < message.size()) {
+    std::size_t end = message.find(' ', i);
+    if (end == std::string::npos) end = message.size();
+    const std::string word = message.substr(i, end - i);
+    int width = 0;
+    for (const char c : word) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (line_width > 0 && line_width + 1 + width > columns_) {
+      if (++row > rows_) break;
+      out += "\r\n";
+      line_width = 0;
+    }
+    if (line_width > 0) {
+      out += ' ';
+      ++line_width;
+    }
+    out += word;
+    line_width += width;
+    i = end + 1;
+  }
+  Write(out);
+}
+
+void TerminalMachine::WaitForSize() {
+  if (!too_small_) return;
+  ReleaseAllKeys();
+  const std::uint64_t stood_from = ElapsedMs();
+  speaker_.Change(NowMs(), 0);
+  ShowEnlargeRequest();
+  while (too_small_ && !close_requested_) {
+    WaitReady(-1);
+    ReadInput(false);
+    const int columns = columns_, rows = rows_;
+    HandleSignals();
+    if (too_small_ && (columns != columns_ || rows != rows_)) ShowEnlargeRequest();
+  }
+  stopped_ms_ += ElapsedMs() - stood_from;
+  speaker_.Change(NowMs(), SpeakerHz());
+}
+
+bool TerminalMachine::HandleKey(const TerminalEvent& event, bool deliver) {
+  const int index = (event.key.extended ? 0x80 : 0) | event.key.make;
+  const bool release = event.action == KeyAction::kRelease;
+  // A break only follows a make the program has seen.
+  if (release && !keys_down_[index]) return false;
+  if (!deliver) return false;
+  keys_down_[index] = !release;
+  std::uint8_t bytes[2];
+  const int count = ScanBytesOf(event.key, release, bytes);
+  for (int i = 0; i < count; ++i) DeliverScanByte(bytes[i]);
+  return true;
+}
+
+bool TerminalMachine::ReleaseAllKeys() {
+  // Keys let go while the terminal had no focus, or while the machine stood still, would
+  // never send their break: send it now rather than leave a Shift held.
+  bool sent = false;
+  for (const KeyName& key : AllKeys()) {
+    const int index = (key.extended ? 0x80 : 0) | key.make;
+    if (!keys_down_[index]) continue;
+    sent = HandleKey({.kind = TerminalEvent::Kind::kKey, .key = key, .action = KeyAction::kRelease}, true) || sent;
+  }
+  return sent;
+}
+
+bool TerminalMachine::ReadInput(bool deliver) {
+  bool delivered = false;
+  std::uint8_t buffer[4096];
+  for (;;) {
+    const ssize_t n = read(options_.input_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    events_.clear();
+    parser_.Feed({buffer, static_cast<std::size_t>(n)}, events_);
+    for (const TerminalEvent& event : events_) {
+      if (event.kind == TerminalEvent::Kind::kKey) delivered = HandleKey(event, deliver) || delivered;
+      else if (event.kind == TerminalEvent::Kind::kFocusOut) delivered = ReleaseAllKeys() || delivered;
+    }
+    if (static_cast<std::size_t>(n) < sizeof buffer) break;
+  }
+  return delivered;
+}
+
+void TerminalMachine::Suspend() {
+  ReleaseAllKeys();
+  const std::uint64_t stood_from = ElapsedMs();
+  speaker_.Change(NowMs(), 0);
+  GiveBack();
+  // Stop as the shell expects, by the default action; the program goes on here after fg.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(SIGTSTP, &default_action, nullptr);
+  raise(SIGTSTP);
+  InstallHandler(SIGTSTP);
+  // The shell may have changed the terminal meanwhile: what it is now is what is given back.
+  termios found{};
+  if (tcgetattr(options_.input_fd, &found) == 0)
+    found_.assign(reinterpret_cast<unsigned char*>(&found),
+                  reinterpret_cast<unsigned char*>(&found) + sizeof found);
+  RawMode();
+  TakeOver();
+  stopped_ms_ += ElapsedMs() - stood_from;
+  speaker_.Change(NowMs(), SpeakerHz());
+}
+
+bool TerminalMachine::HandleSignals() {
+  bool delivered = false;
+  unsigned char signals[64];
+  for (;;) {
+    const ssize_t n = read(g_signal_pipe[0], signals, sizeof signals);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      switch (signals[i]) {
+        case SIGWINCH: CheckSize(); break;
+        case SIGTSTP: Suspend(); break;
+        case SIGCONT:
+          // Continued after a stop the machine did not see coming (SIGSTOP): its settings
+          // may be gone; set them again and draw everything anew.
+          if (taken_over_) {
+            RawMode();
+            shown_valid_ = false;
+            painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
+            CheckSize();
+          }
+          break;
+        case SIGHUP:
+          output_dead_ = true;
+          close_requested_ = true;
+          break;
+        default:  // SIGINT, SIGTERM
+          close_requested_ = true;
+          break;
+      }
+    }
+  }
+  return delivered;
+}
+
+bool TerminalMachine::PumpInput() {
+  bool delivered = HandleSignals();
+  if (too_small_ && !close_requested_) WaitForSize();
+  delivered = ReadInput(true) || delivered;
+  Present(true);
+  if (close_requested_ && !close_delivered_) {
+    close_delivered_ = true;
+    RequestClose();
+  }
+  return delivered;
+}
+
+void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
+  Present(false);
+  const std::uint64_t now = NowMs();
+  if (now >= deadline_ms) return;
+  speaker_.CloseWhenSilent(now);
+  WaitReady(static_cast<int>(std::min<std::uint64_t>(deadline_ms - now, INT_MAX)));
+}
+
+void TerminalMachine::Present(bool throttled) {
+  if (too_small_ || output_dead_) return;
+  const TextScreen& screen = Screen();
+  const Font& font = CharacterGenerator();
+  if (shown_valid_ && screen.Generation() == shown_screen_generation_ &&
+      font.Generation() == shown_font_generation_ && screen.Column() == shown_column_ &&
+      screen.Row() == shown_row_)
+    return;
+  const std::uint64_t now = ElapsedMs();
+  if (throttled && shown_valid_ && now - last_present_ms_ < kFrameMs) return;
+  frame_.clear();
+  painter_.Paint(screen, font, frame_);
+  Write(frame_);
+  shown_valid_ = true;
+  shown_screen_generation_ = screen.Generation();
+  shown_font_generation_ = font.Generation();
+  shown_column_ = screen.Column();
+  shown_row_ = screen.Row();
+  last_present_ms_ = now;
+}
+
+void TerminalMachine::OnSpeaker(unsigned hz) { speaker_.Change(NowMs(), hz); }
+
+}  // namespace pc

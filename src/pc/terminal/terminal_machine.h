@@ -1,0 +1,111 @@
+// The Machine in a terminal that speaks the kitty keyboard protocol: video memory drawn as
+// characters (pc/terminal/cell_painter.h), the keyboard read by physical key with both
+// sides of Shift, Alt and Ctrl (pc/terminal/kitty_input.h), the speaker through the audio
+// device when there is one (pc/terminal/terminal_speaker.h).
+//
+// The terminal is taken over when the machine is made and given back exactly as it was
+// found when it goes, and around a suspend: raw mode, the alternate screen, the protocol's
+// flags pushed on the alternate screen's own stack, focus reports and bracketed paste. A
+// terminal that does not answer the protocol's query in time is refused (the constructor
+// throws TerminalRefused): without release events and sides of the modifiers the keys
+// could not be judged.
+//
+// While the terminal is smaller than 80 x 25 the machine stands still: it shows a request to
+// enlarge the terminal, its clock stops and keys are dropped, until the size is right again.
+// The same holds while the program is suspended (SIGTSTP). SIGINT, SIGTERM and SIGHUP are a
+// close request, as the window's close button is.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <bitset>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/terminal/cell_painter.h"
+#include "pc/terminal/kitty_input.h"
+#include "pc/terminal/terminal_speaker.h"
+
+struct termios;
+
+namespace pc {
+
+// The terminal cannot run the program; what() is one line for the user.
+struct TerminalRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class TerminalMachine : public Machine {
+ public:
+  struct Options {
+    std::string program_path;  // what ProgramPath answers
+    int input_fd = 0;          // the terminal (a tty)
+    int output_fd = 1;         // where frames go: the same terminal
+    std::uint32_t answer_timeout_ms = 200;
+  };
+  explicit TerminalMachine(Options options);
+  // Gives the terminal back as it was found.
+  ~TerminalMachine() override;
+
+  std::uint64_t NowMs() override;
+  std::string ProgramPath() override { return options_.program_path; }
+
+  // The line TerminalRefused carries for a terminal without the protocol.
+  static const char* const kNoProtocolMessage;
+
+ protected:
+  bool PumpInput() override;
+  void Sleep(std::uint64_t deadline_ms) override;
+  void OnSpeaker(unsigned hz) override;
+
+ private:
+  void Query();
+  void TakeOver();
+  void GiveBack();
+  void RawMode();
+  // Reads what the terminal has sent (without waiting) and handles it; returns whether a
+  // byte went to interrupt 9. With deliver false keys are dropped.
+  bool ReadInput(bool deliver);
+  bool HandleKey(const TerminalEvent& event, bool deliver);
+  bool ReleaseAllKeys();
+  // Handles the signals that came in; returns whether a byte went to interrupt 9.
+  bool HandleSignals();
+  void Suspend();
+  void CheckSize();
+  // Stands still until the terminal is big enough again.
+  void WaitForSize();
+  void ShowEnlargeRequest();
+  void Present(bool throttled);
+  void Write(const std::string& bytes);
+  // Waits (poll) on the terminal and the signal pipe; returns whether either is ready.
+  bool WaitReady(int timeout_ms);
+  std::uint64_t ElapsedMs() const;
+
+  Options options_;
+  std::chrono::steady_clock::time_point start_;
+  std::uint64_t stopped_ms_ = 0;  // time the machine stood still (too small, suspended)
+  std::vector<unsigned char> found_;  // the terminal's settings as found (a struct termios)
+  bool taken_over_ = false;
+  bool output_dead_ = false;
+  // The modes the machine changes, as found: set (true) or reset.
+  bool found_focus_reports_ = false;
+  bool found_bracketed_paste_ = false;
+  int columns_ = 0, rows_ = 0;
+  bool too_small_ = false;
+  bool close_requested_ = false;
+  bool close_delivered_ = false;
+  KittyInputParser parser_;
+  std::vector<TerminalEvent> events_;
+  std::bitset<256> keys_down_;  // by extended << 7 | make: makes sent without their break
+  CellPainter painter_;
+  std::string frame_;
+  bool shown_valid_ = false;
+  std::uint64_t shown_screen_generation_ = 0, shown_font_generation_ = 0;
+  int shown_column_ = 0, shown_row_ = 0;
+  std::uint64_t last_present_ms_ = 0;
+  TerminalSpeaker speaker_;
+};
+
+}  // namespace pc
