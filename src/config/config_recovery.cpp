@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "config/config_file.h"
+#include "dos/run_time_error.h"
 #include "input/keyboard_hook.h"
 #include "input/polish_font.h"
 #include "pc/key_codes.h"
@@ -17,6 +18,16 @@ using namespace text::literals;
 
 namespace {
 
+// The refused file, kept before Del writes a new one over it, replacing an older copy.
+constexpr std::string_view kBackupFileName = "TAST.BAK";
+
+// Keeps the TAST.CFG that is about to be replaced as TAST.BAK; nothing when there is none
+// (the prompt after a missing file). A copy that cannot be written ends the program in the
+// run-time error stop before TAST.CFG is touched, so the user's file is never lost.
+void KeepOldConfigFile() {
+  if (!ProgramFileExists(kConfigFileName)) return;
+  WriteProgramFile(kBackupFileName, ReadProgramFile(kConfigFileName, kMaxConfigFileBytes));
+}
 
 }  // namespace
 
@@ -37,6 +48,7 @@ void ConfigRecoveryPrompt() {
     TheMachine().Exit(0);
   }
   if (TheRun().settings.polishMode == PolishMode::kPlainLetters) PolishLettersQuestion();
+  KeepOldConfigFile();
   WriteConfigFile();
 }
 

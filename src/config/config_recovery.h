@@ -5,8 +5,9 @@
 namespace tasto {
 
 // Offers Esc (give back the keyboard vector and end with exit code 0, writing nothing) or
-// Del (ask the Polish-letter question while the mode is plain letters, then write TAST.CFG
-// from the settings in memory). Returns only after the new file has been written.
+// Del (ask the Polish-letter question while the mode is plain letters, keep a TAST.CFG that
+// is there as TAST.BAK, then write TAST.CFG from the settings in memory). Returns only after
+// the new file has been written.
 void ConfigRecoveryPrompt();
 
 // Asks how Polish letters are to be shown: with a VGA, answer 1 chooses the software font

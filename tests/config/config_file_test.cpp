@@ -306,6 +306,61 @@ TEST_F(ConfigFileOnDiskTest, AnIncompleteFileIsReportedAndRecreatedOnDel) {
   EXPECT_EQ(settings, StandardSettings());
 }
 
+// Del replaces a refused file with standard values; the refused file is kept first as
+// TAST.BAK (an older TAST.BAK gives way), so that one typo costs the user nothing. The
+// prompt's screen is the same as without a copy; Esc keeps the file where it is.
+TEST_F(ConfigFileOnDiskTest, TheRefusedFileIsKeptAsTastBakBeforeDelReplacesIt) {
+  std::vector<std::string> typo = Lines(kStandardFile);
+  typo[3] = "DzwiekBledu=0 ";  // a trailing blank
+  typo[15] = "KolorTla-znaki=4";
+  std::vector<std::string> short_one = Lines(kStandardFile);
+  short_one.pop_back();
+  const struct {
+    const char* what;
+    std::string file;
+    bool older_backup;
+    const char* key;  // the answer to the prompt
+  } cases[] = {
+      {"a rejected line", Join(typo), false, "Del"},
+      {"an incomplete file, an older TAST.BAK", Join(short_one), true, "Del"},
+      {"an empty file", "", true, "Del"},
+      {"Esc", Join(typo), true, "Esc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.File("TAST.BAK"));
+    if (c.older_backup) dir_.Write("TAST.BAK", "; an older copy\r\n");
+    dir_.Write("TAST.CFG", c.file);
+    machine_.Screen().Clear();
+    machine_.Press(c.key);
+    machine_.Press("2");
+    const std::optional<int> exit = ExitOf([] { ReadConfigFile(); });
+    if (std::string_view(c.key) == "Esc") {
+      EXPECT_EQ(exit, 0);
+      EXPECT_EQ(dir_.Read("TAST.CFG"), c.file);
+      EXPECT_EQ(dir_.Read("TAST.BAK"), "; an older copy\r\n");
+      continue;
+    }
+    EXPECT_EQ(exit, std::nullopt);
+    EXPECT_EQ(dir_.Read("TAST.CFG"), kStandardFile);
+    ASSERT_TRUE(std::filesystem::is_regular_file(dir_.File("TAST.BAK")));
+    EXPECT_EQ(dir_.Read("TAST.BAK"), c.file);
+    // Nothing else appears in the folder: no temporary left over.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.Path())) ++entries;
+    EXPECT_EQ(entries, 2);
+  }
+  // The screen of an incomplete file and Del stays what it was.
+  dir_.Write("TAST.CFG", "; nothing here\r\n");
+  machine_.Screen().Clear();
+  machine_.Screen().GoTo(1, 1);
+  machine_.Press("Del");
+  machine_.Press("2");
+  EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), std::nullopt);
+  EXPECT_TRUE(testing::MatchesGolden("config_incomplete_del.txt", machine_.ScreenText()));
+  EXPECT_EQ(dir_.Read("TAST.BAK"), "; nothing here\r\n");
+}
+
 TEST_F(ConfigFileOnDiskTest, AFileThatCannotBeReadEndsInTheRunTimeErrorStop) {
   std::filesystem::create_directory(dir_.Path() / "TAST.CFG");  // found, but not a file
   EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), 5);

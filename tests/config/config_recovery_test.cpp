@@ -1,5 +1,6 @@
 #include "config/config_recovery.h"
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,16 @@ TEST_F(RecoveryTest, Answer2KeepsPlainLettersAndTheStandardFileOnBothCards) {
     EXPECT_NE(M().ScreenText().find("Twoja decyzja (<Enter> = <1>): 2"), std::string::npos);
     RestoreKeyboardVector();
   }
+}
+
+// Where no TAST.CFG was found there is nothing to keep: no TAST.BAK appears.
+TEST_F(RecoveryTest, WithoutAnOldFileNoBackupIsMade) {
+  Start(pc::DisplayCard::kVga);
+  M().Press("Del");
+  M().Press("2");
+  EXPECT_EQ(RunPrompt(), std::nullopt);
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(StandardSettings()));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("TAST.BAK")));
 }
 
 TEST_F(RecoveryTest, EscGivesBackTheKeyboardAndWritesNothing) {
