@@ -168,3 +168,93 @@ void ShownScreen::CoverChanges(const std::array<bool, kCells>& changed) {
 }
 
 }  // namespace pc
+
+namespace pc {
+
+PictureScaler::PictureScaler(int area_width, int area_height, Format format)
+    : area_width_(std::max(area_width, 0)), area_height_(std::max(area_height, 0)), format_(format) {
+  int width = kDisplayWidth, height = kDisplayHeight;
+  if (area_width_ >= kDisplayWidth && area_height_ >= kDisplayHeight) {
+    // The widest picture of the display's shape that fits; its height from its width.
+    width = std::min(area_width_, area_height_ * kDisplayWidth / kDisplayHeight);
+    height = std::min(area_height_, width * kDisplayHeight / kDisplayWidth);
+  }
+  picture_ = {std::max(0, (area_width_ - width) / 2), std::max(0, (area_height_ - height) / 2), width, height};
+  columns_ = Taps(width, kDisplayWidth);
+  rows_ = Taps(height, kDisplayHeight);
+  for (int i = 0; i < 16; ++i) packed_[i] = Pack(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
+}
+
+std::vector<PictureScaler::Tap> PictureScaler::Taps(int pixels, int dots) {
+  // Pixel p covers [p * dots, (p + 1) * dots) in units of which a dot has `pixels`; with
+  // pixels >= dots it meets one dot or two.
+  std::vector<Tap> taps(static_cast<std::size_t>(pixels));
+  for (int p = 0; p < pixels; ++p) {
+    const std::int64_t start = std::int64_t{p} * dots, end = start + dots;
+    const int dot = static_cast<int>(start / pixels);
+    const std::int64_t dot_end = std::int64_t{dot + 1} * pixels;
+    const int share = end <= dot_end ? 256 : static_cast<int>(((dot_end - start) * 256 + dots / 2) / dots);
+    taps[static_cast<std::size_t>(p)] = {dot, std::clamp(share, 0, 256)};
+  }
+  return taps;
+}
+
+PixelRect PictureScaler::PixelsOf(int dot_x, int dot_y, int dot_width, int dot_height) const {
+  // The pixels whose span meets [first, first + count) of the dots, along one axis.
+  const auto span = [](int first, int count, int pixels, int dots, int offset, int limit) {
+    const std::int64_t begin = std::int64_t{first} * pixels / dots;
+    const std::int64_t end = (std::int64_t{first + count} * pixels + dots - 1) / dots;
+    const int from = static_cast<int>(std::clamp<std::int64_t>(begin + offset, 0, limit));
+    const int to = static_cast<int>(std::clamp<std::int64_t>(end + offset, 0, limit));
+    return std::pair{from, to - from};
+  };
+  const auto [x, width] = span(dot_x, dot_width, picture_.width, kDisplayWidth, picture_.x, area_width_);
+  const auto [y, height] = span(dot_y, dot_height, picture_.height, kDisplayHeight, picture_.y, area_height_);
+  return {x, y, width, height};
+}
+
+void PictureScaler::Draw(std::span<const std::uint8_t> dots, PixelRect pixels, std::uint32_t* area,
+                         int stride) const {
+  assert(dots.size() >= static_cast<std::size_t>(kDisplayDots));
+  // Only the part inside both the picture and the area.
+  const int left = std::max({pixels.x, picture_.x, 0});
+  const int top = std::max({pixels.y, picture_.y, 0});
+  const int right = std::min({pixels.x + pixels.width, picture_.x + picture_.width, area_width_});
+  const int bottom = std::min({pixels.y + pixels.height, picture_.y + picture_.height, area_height_});
+  const auto mix = [](std::uint32_t a, std::uint32_t b, int share) {
+    // Each 8-bit channel of the packed words: a * share + b * (256 - share), over 256.
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const std::uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+      out |= ((ca * share + cb * (256 - share) + 128) >> 8) << shift;
+    }
+    return out;
+  };
+  for (int py = top; py < bottom; ++py) {
+    const Tap row = rows_[static_cast<std::size_t>(py - picture_.y)];
+    const std::uint8_t* upper = dots.data() + row.dot * kDisplayWidth;
+    const std::uint8_t* lower = row.share < 256 ? upper + kDisplayWidth : upper;
+    std::uint32_t* out = area + static_cast<std::ptrdiff_t>(py) * stride;
+    for (int px = left; px < right; ++px) {
+      const Tap column = columns_[static_cast<std::size_t>(px - picture_.x)];
+      const int d = column.dot;
+      if (column.share == 256) {
+        out[px] = row.share == 256 ? packed_[upper[d]] : mix(packed_[upper[d]], packed_[lower[d]], row.share);
+        continue;
+      }
+      const std::uint32_t top_mix = mix(packed_[upper[d]], packed_[upper[d + 1]], column.share);
+      out[px] = row.share == 256 ? top_mix
+                                 : mix(top_mix, mix(packed_[lower[d]], packed_[lower[d + 1]], column.share), row.share);
+    }
+  }
+}
+
+void PictureScaler::DrawArea(std::span<const std::uint8_t> dots, std::uint32_t* area, int stride) const {
+  const std::uint32_t black = Pack(0, 0, 0);
+  for (int y = 0; y < area_height_; ++y)
+    std::fill(area + static_cast<std::ptrdiff_t>(y) * stride, area + static_cast<std::ptrdiff_t>(y) * stride + area_width_,
+              black);
+  Draw(dots, picture_, area, stride);
+}
+
+}  // namespace pc

@@ -108,3 +108,60 @@ class ShownScreen {
 };
 
 }  // namespace pc
+
+namespace pc {
+
+// A rectangle of pixels.
+struct PixelRect {
+  int x, y, width, height;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// The picture in an area of pixels: as large as fits with the display's shape (square
+// dots), centred, the rest of the area black. Each pixel shows the dots it covers when the
+// dots are blown up to the picture's size, mixed by the share of the pixel each covers: at
+// a whole-number scale every pixel is one dot's colour, at any other scale the pixels on a
+// dot's edge mix it with its neighbour (the sharpest picture a whole-number magnification
+// followed by a smooth reduction gives). An area smaller than the display shows it at
+// scale 1, cut off at the area's right and bottom.
+class PictureScaler {
+ public:
+  // Pixels are written as 32-bit words, each colour channel 8 bits at these shifts.
+  struct Format {
+    int red_shift, green_shift, blue_shift;
+  };
+  PictureScaler(int area_width, int area_height, Format format);
+
+  int AreaWidth() const { return area_width_; }
+  int AreaHeight() const { return area_height_; }
+  // Where the picture sits in the area.
+  PixelRect Picture() const { return picture_; }
+  // The pixels that show something of the dots of a rectangle (in dots), within the area.
+  PixelRect PixelsOf(int dot_x, int dot_y, int dot_width, int dot_height) const;
+  // Writes the picture's pixels in pixels (from PixelsOf) to the area's pixel rows, which
+  // start at area and are stride words apart; dots as RenderScreen draws them.
+  void Draw(std::span<const std::uint8_t> dots, PixelRect pixels, std::uint32_t* area, int stride) const;
+  // Writes the whole area: the picture and its black margins.
+  void DrawArea(std::span<const std::uint8_t> dots, std::uint32_t* area, int stride) const;
+
+ private:
+  // For each pixel along an axis, within the picture: the first dot it covers and that
+  // dot's share of the pixel, in 256ths (256: the pixel lies on that dot alone).
+  struct Tap {
+    int dot;
+    int share;
+  };
+  static std::vector<Tap> Taps(int pixels, int dots);
+  std::uint32_t Pack(int r, int g, int b) const {
+    return static_cast<std::uint32_t>(r) << format_.red_shift | static_cast<std::uint32_t>(g) << format_.green_shift |
+           static_cast<std::uint32_t>(b) << format_.blue_shift;
+  }
+
+  int area_width_, area_height_;
+  Format format_;
+  PixelRect picture_;
+  std::vector<Tap> columns_, rows_;
+  std::array<std::uint32_t, 16> packed_{};
+};
+
+}  // namespace pc

@@ -225,3 +225,116 @@ TEST(ShownScreen, ATypedCharacterIsOneSmallRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr pc::PictureScaler::Format kXrgb{16, 8, 0};
+
+std::uint32_t Packed(const pc::Rgb& c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; }
+
+// A picture with edges everywhere: the screen full of glyphs in many colours.
+std::vector<std::uint8_t> BusyDots() {
+  Frame frame;
+  for (int row = 1; row <= pc::TextScreen::kRows; ++row)
+    for (int column = 1; column <= pc::TextScreen::kColumns; ++column)
+      frame.Put(column, row, static_cast<std::uint8_t>(column * 7 + row * 3), static_cast<std::uint8_t>(column + row * 16));
+  frame.Render();
+  return frame.dots;
+}
+
+struct Area {
+  int width, height;
+  std::vector<std::uint32_t> pixels;
+  Area(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0xDEADBEEF) {}
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+TEST(PictureScaler, WholeScalesShowEachDotAsASquareOfItsColourOnBlack) {
+  struct Case {
+    int width, height, scale, x0, y0;
+  };
+  const Case cases[] = {{720, 400, 1, 0, 0}, {1440, 1000, 2, 0, 100}, {1800, 800, 2, 180, 0}, {2160, 1200, 3, 0, 0},
+                        {640, 480, 1, 0, 40}};  // narrower than the display: cut off at the right
+  const std::vector<std::uint8_t> dots = BusyDots();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    pc::PictureScaler scaler(c.width, c.height, kXrgb);
+    EXPECT_EQ(scaler.Picture(), (pc::PixelRect{c.x0, c.y0, 720 * c.scale, 400 * c.scale}));
+    Area area(c.width, c.height);
+    scaler.DrawArea(dots, area.pixels.data(), area.width);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const int dx = (x - c.x0) / c.scale, dy = (y - c.y0) / c.scale;
+        const bool inside = x >= c.x0 && y >= c.y0 && dx < pc::kDisplayWidth && dy < pc::kDisplayHeight;
+        ASSERT_EQ(area.At(x, y), inside ? Packed(pc::kTextColours[dots[dy * pc::kDisplayWidth + dx]]) : 0u) << x << "," << y;
+      }
+  }
+}
+
+// At any other scale every pixel is the average of the blown-up dots it covers (worked out
+// here in floating point), the picture keeps the display's shape and fills the area's
+// width or height.
+TEST(PictureScaler, OtherScalesAverageTheDotsEachPixelCovers) {
+  const std::vector<std::uint8_t> dots = BusyDots();
+  for (const auto& [width, height] : {std::pair{1366, 768}, std::pair{1920, 1080}, std::pair{1000, 700}, std::pair{800, 1000}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    pc::PictureScaler scaler(width, height, kXrgb);
+    const pc::PixelRect picture = scaler.Picture();
+    EXPECT_TRUE(picture.width == width || picture.height == height);
+    EXPECT_NEAR(static_cast<double>(picture.width) / picture.height, 1.8, 0.005);
+    EXPECT_EQ(picture.x, (width - picture.width) / 2);
+    EXPECT_EQ(picture.y, (height - picture.height) / 2);
+    Area area(width, height);
+    scaler.DrawArea(dots, area.pixels.data(), area.width);
+    const double sx = static_cast<double>(picture.width) / pc::kDisplayWidth;
+    const double sy = static_cast<double>(picture.height) / pc::kDisplayHeight;
+    // How much of [a, b) lies in dot d (dots of size s).
+    const auto overlap = [](double a, double b, int d, double s) { return std::max(0.0, std::min(b, (d + 1) * s) - std::max(a, d * s)); };
+    for (int y = 0; y < height; y += 3)
+      for (int x = 0; x < width; x += 2) {
+        const int px = x - picture.x, py = y - picture.y;
+        if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) {
+          ASSERT_EQ(area.At(x, y), 0u) << x << "," << y;
+          continue;
+        }
+        double want[3] = {0, 0, 0};
+        const int dx = static_cast<int>(px / sx), dy = static_cast<int>(py / sy);
+        for (int ddy = dy; ddy <= std::min(dy + 1, pc::kDisplayHeight - 1); ++ddy)
+          for (int ddx = dx; ddx <= std::min(dx + 1, pc::kDisplayWidth - 1); ++ddx) {
+            const double weight = overlap(px, px + 1, ddx, sx) * overlap(py, py + 1, ddy, sy);
+            const pc::Rgb& c = pc::kTextColours[dots[ddy * pc::kDisplayWidth + ddx]];
+            want[0] += weight * c.r, want[1] += weight * c.g, want[2] += weight * c.b;
+          }
+        const std::uint32_t got = area.At(x, y);
+        const int channels[3] = {static_cast<int>(got >> 16 & 0xFF), static_cast<int>(got >> 8 & 0xFF), static_cast<int>(got & 0xFF)};
+        for (int k = 0; k < 3; ++k) ASSERT_NEAR(channels[k], want[k], 2.0) << x << "," << y << " channel " << k;
+      }
+  }
+}
+
+// Drawing only the pixels of the cells that changed gives the picture drawn whole, also
+// where a pixel mixes a changed cell's dots with its unchanged neighbour's.
+TEST(PictureScaler, RedrawingTheChangedCellsGivesTheWholePicture) {
+  for (const auto& [width, height] : {std::pair{1366, 768}, std::pair{1440, 800}, std::pair{1111, 999}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    pc::PictureScaler scaler(width, height, kXrgb);
+    Frame frame;
+    pc::ShownScreen shown;
+    shown.Update(frame.screen, frame.font, {}, frame.dots);
+    Area partial(width, height);
+    scaler.DrawArea(frame.dots, partial.pixels.data(), partial.width);
+    for (int step = 0; step < 30; ++step) {
+      frame.Put(1 + step * 7 % 80, 1 + step * 5 % 25, static_cast<std::uint8_t>(0xDB - step), static_cast<std::uint8_t>(0x1F + step * 16));
+      for (const pc::CellRect& r : shown.Update(frame.screen, frame.font, {}, frame.dots))
+        scaler.Draw(frame.dots,
+                    scaler.PixelsOf((r.column - 1) * pc::kCellWidth, (r.row - 1) * pc::kCellHeight,
+                                    r.columns * pc::kCellWidth, r.rows * pc::kCellHeight),
+                    partial.pixels.data(), partial.width);
+    }
+    Area whole(width, height);
+    scaler.DrawArea(frame.dots, whole.pixels.data(), whole.width);
+    EXPECT_TRUE(partial.pixels == whole.pixels);
+  }
+}
+
+}  // namespace

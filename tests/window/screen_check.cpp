@@ -1,8 +1,8 @@
 // tasto-screen-check DIR SCRIPT SHOT.xwd [REFERENCE.ppm]
 // Plays a replay script on the scripted machine with DIR as the program's directory, draws
 // the screen it leaves with the shared renderer, and compares that picture dot for dot with
-// a window dump (xwd) of the real window that got the same keys. The dump may show the
-// display at any whole scale, centred on black; any of the blink phases may be caught.
+// a window dump (xwd) of the real window that got the same keys, as pc::PictureScaler shows
+// the picture in a window of the dump's size; any of the blink phases may be caught.
 // Exit status: 0 same picture, 1 different, 2 unusable input. REFERENCE.ppm, if given,
 // receives the rendering (cursor on).
 #include <array>
@@ -95,18 +95,19 @@ struct Mismatch {
   int first_x = -1, first_y = -1;
 };
 
-// Compares the dump with a rendering (colour numbers); the display sits centred at the
-// largest whole scale that fits, the margins are black.
-Mismatch Compare(const Image& shot, const std::vector<std::uint8_t>& dots, int& scale) {
-  scale = std::min(shot.width / pc::kDisplayWidth, shot.height / pc::kDisplayHeight);
+// Compares the dump with a rendering (colour numbers) as the shared scaler shows it in an
+// area of the dump's size: the picture centred, as large as fits, the margins black.
+Mismatch Compare(const Image& shot, const std::vector<std::uint8_t>& dots, pc::PixelRect& picture) {
+  const pc::PictureScaler scaler(shot.width, shot.height, {16, 8, 0});
+  picture = scaler.Picture();
+  std::vector<std::uint32_t> area(static_cast<std::size_t>(shot.width) * shot.height);
+  scaler.DrawArea(dots, area.data(), shot.width);
   Mismatch result;
-  const int x0 = (shot.width - pc::kDisplayWidth * scale) / 2;
-  const int y0 = (shot.height - pc::kDisplayHeight * scale) / 2;
   for (int y = 0; y < shot.height; ++y)
     for (int x = 0; x < shot.width; ++x) {
-      const int dx = (x - x0) / scale, dy = (y - y0) / scale;
-      const bool inside = x >= x0 && y >= y0 && dx < pc::kDisplayWidth && dy < pc::kDisplayHeight;
-      const pc::Rgb want = inside ? pc::kTextColours[dots[dy * pc::kDisplayWidth + dx]] : pc::Rgb{0, 0, 0};
+      const std::uint32_t word = area[static_cast<std::size_t>(y) * shot.width + x];
+      const pc::Rgb want{static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
+                         static_cast<std::uint8_t>(word)};
       if (shot.pixels[static_cast<std::size_t>(y) * shot.width + x] == want) continue;
       if (result.pixels++ == 0) result.first_x = x, result.first_y = y;
     }
@@ -161,24 +162,24 @@ int main(int argc, char** argv) {
 
   Mismatch best;
   best.pixels = -1;
-  int scale = 1;
+  pc::PixelRect picture{};
   for (const bool cursor_on : {true, false})
     for (const bool characters_on : {true, false}) {
       std::vector<std::uint8_t> dots(pc::kDisplayDots);
       pc::RenderScreen(machine.Screen(), machine.CharacterGenerator(), {cursor_on, characters_on}, dots);
-      const Mismatch mismatch = Compare(*shot, dots, scale);
+      const Mismatch mismatch = Compare(*shot, dots, picture);
       if (mismatch.pixels == 0) {
-        std::cout << "same picture at scale " << scale << "\n";
+        std::cout << "same picture at " << picture.width << " x " << picture.height << "\n";
         return 0;
       }
       if (best.pixels < 0 || mismatch.pixels < best.pixels) best = mismatch;
     }
-  const int x0 = (shot->width - pc::kDisplayWidth * scale) / 2;
-  const int y0 = (shot->height - pc::kDisplayHeight * scale) / 2;
-  std::cout << "different: " << best.pixels << " pixels at scale " << scale << ", the first at ("
-            << best.first_x << ", " << best.first_y << "), in character cell column "
-            << (best.first_x - x0) / scale / pc::kCellWidth + 1 << " row "
-            << (best.first_y - y0) / scale / pc::kCellHeight + 1 << "\nexpected screen:\n"
+  std::cout << "different: " << best.pixels << " pixels with the picture at " << picture.width << " x "
+            << picture.height << ", the first at (" << best.first_x << ", " << best.first_y
+            << "), in character cell column "
+            << (best.first_x - picture.x) * pc::kDisplayWidth / picture.width / pc::kCellWidth + 1 << " row "
+            << (best.first_y - picture.y) * pc::kDisplayHeight / picture.height / pc::kCellHeight + 1
+            << "\nexpected screen:\n"
             << machine.ScreenText();
   return 1;
 }

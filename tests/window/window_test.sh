@@ -4,7 +4,7 @@
 #                                            window must show the same picture as the shared
 #                                            renderer's drawing of the scripted machine's
 #                                            screen after the same keys, again after F11 and
-#                                            a resize; closing it then ends the program with
+#                                            resizes (scaled to fit, and scale 1); closing it then ends the program with
 #                                            exit code 0
 #   window_test.sh keys BUILD_DIR           left and right Shift, Alt and Ctrl arrive as their
 #                                            own set-1 bytes; a held key repeats its make code
@@ -62,19 +62,22 @@ screen_test() {
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
   xwd -id "$window" -silent >"$work/shot.xwd" || fail "no window dump"
   check_dump shot "$script" || fail "the window does not show what the renderer draws"
-  # A smaller window: the display at the whole scale that fits (1), centred on black.
-  # F11 on the way belongs to the window (full screen, which needs a window manager to
+  # Other window sizes: the picture as large as fits, centred on black; at 720 x 400 dot for
+  # dot. F11 on the way belongs to the window (full screen, which needs a window manager to
   # happen) and must never reach the program, whose screen would then differ.
   x_key keydown F11
   x_key keyup F11
   x_key keydown F11
   x_key keyup F11
-  xdotool windowsize "$window" 1000 700
-  sleep 0.5
-  xwd -id "$window" -silent >"$work/small.xwd" || fail "no window dump"
-  check_dump small "$script" || fail "at 1000 x 700 the window does not show what the renderer draws"
+  local size
+  for size in 1000x700 1366x768 720x400; do
+    xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+    sleep 0.5
+    xwd -id "$window" -silent >"$work/size-$size.xwd" || fail "no window dump"
+    check_dump "size-$size" "$script" || fail "at $size the window does not show what the renderer draws"
+  done
   close_program
-  echo "PASS: the window shows the renderer's picture, at scale 2 and 1; closing it exits with 0"
+  echo "PASS: the window shows the renderer's picture at scale 2, scaled to 1000 x 700 and 1366 x 768, and at scale 1; closing it exits with 0"
 }
 
 menu_test() {

@@ -30,15 +30,6 @@ constexpr std::int16_t kAudioAmplitude = 6000;
 constexpr std::uint64_t kAudioCloseAfterSilenceMs = 5000;
 constexpr std::uint64_t kAudioOpenInWaitsFromMs = 250;
 
-// How the display's 720 x 400 dots sit in a surface: a whole factor, centred.
-struct Placement {
-  int scale, x0, y0;
-};
-Placement PlacementIn(const SDL_Surface* surface) {
-  const int scale = std::max(1, std::min(surface->w / kDisplayWidth, surface->h / kDisplayHeight));
-  return {scale, (surface->w - kDisplayWidth * scale) / 2, (surface->h - kDisplayHeight * scale) / 2};
-}
-
 // The largest whole factor at which the window, with room for its frame, fits the desktop.
 int StartScale() {
   SDL_Rect usable;
@@ -119,6 +110,7 @@ SdlMachine::SdlMachine(Options options)
 
 SdlMachine::~SdlMachine() {
   CloseAudio();
+  SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
   ReleaseTerminationSignals();
   SDL_Quit();
@@ -259,42 +251,6 @@ void SdlMachine::Sleep(std::uint64_t deadline_ms) {
   }
 }
 
-void SdlMachine::Blit(SDL_Surface* surface, int x, int y, int width, int height) {
-  const Placement at = PlacementIn(surface);
-  Uint32 colours[16];
-  for (int i = 0; i < 16; ++i)
-    colours[i] = SDL_MapRGB(surface->format, kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
-  // Dots that fall outside a surface smaller than the display are cut off.
-  const int right = std::min(x + width, (surface->w - at.x0 + at.scale - 1) / at.scale);
-  const int bottom = std::min(y + height, (surface->h - at.y0 + at.scale - 1) / at.scale);
-  if (surface->format->BytesPerPixel == 4) {
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-    for (int dy = y; dy < bottom; ++dy) {
-      const std::uint8_t* dot_row = dots_.data() + dy * kDisplayWidth;
-      for (int sy = 0; sy < at.scale; ++sy) {
-        const int py = at.y0 + dy * at.scale + sy;
-        if (py < 0 || py >= surface->h) continue;
-        auto* line = reinterpret_cast<Uint32*>(pixels + py * surface->pitch);
-        for (int dx = x; dx < right; ++dx) {
-          const Uint32 colour = colours[dot_row[dx]];
-          const int px = at.x0 + dx * at.scale;
-          for (int sx = 0; sx < at.scale; ++sx)
-            if (px + sx >= 0 && px + sx < surface->w) line[px + sx] = colour;
-        }
-      }
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return;
-  }
-  // Other pixel formats are rare; let SDL write them, a dot at a time.
-  for (int dy = y; dy < bottom; ++dy)
-    for (int dx = x; dx < right; ++dx) {
-      SDL_Rect rect{at.x0 + dx * at.scale, at.y0 + dy * at.scale, at.scale, at.scale};
-      SDL_FillRect(surface, &rect, colours[dots_[dy * kDisplayWidth + dx]]);
-    }
-}
-
 void SdlMachine::Present(bool throttled) {
   const TextScreen& screen = Screen();
   const Font& font = CharacterGenerator();
@@ -305,22 +261,50 @@ void SdlMachine::Present(bool throttled) {
 
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  if (surface_stale_) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    shown_.Invalidate();
+  // The pixels are written as 32-bit words with 8-bit channels: straight into the surface
+  // when it has that form (X11 surfaces do), else into a copy of that form blitted over.
+  const SDL_PixelFormat& format = *surface->format;
+  const bool direct = format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
+  if (!scaler_ || scaler_->AreaWidth() != surface->w || scaler_->AreaHeight() != surface->h) {
+    scaler_ = std::make_unique<PictureScaler>(
+        surface->w, surface->h,
+        direct ? PictureScaler::Format{format.Rshift, format.Gshift, format.Bshift} : PictureScaler::Format{16, 8, 0});
+    surface_stale_ = true;
   }
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+      SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (!staging_) return;
+    }
+    target = staging_;
+  }
+  if (surface_stale_) shown_.Invalidate();
   const std::span<const CellRect> cells = shown_.Update(screen, font, phase, dots_);
   last_present_ms_ = now;
   presented_once_ = true;
-  // Only the cells that changed go to the surface and on to the screen.
-  const Placement at = PlacementIn(surface);
+
+  // Only the pixels of the cells that changed go to the surface and on to the screen.
   SDL_Rect rects[ShownScreen::kMaxRects];
   int count = 0;
-  for (const CellRect& r : cells) {
-    const int x = (r.column - 1) * kCellWidth, y = (r.row - 1) * kCellHeight;
-    const int width = r.columns * kCellWidth, height = r.rows * kCellHeight;
-    Blit(surface, x, y, width, height);
-    rects[count++] = {at.x0 + x * at.scale, at.y0 + y * at.scale, width * at.scale, height * at.scale};
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+  const int stride = target->pitch / 4;
+  if (surface_stale_) {
+    scaler_->DrawArea(dots_, pixels, stride);
+  } else {
+    for (const CellRect& r : cells) {
+      const PixelRect p = scaler_->PixelsOf((r.column - 1) * kCellWidth, (r.row - 1) * kCellHeight,
+                                            r.columns * kCellWidth, r.rows * kCellHeight);
+      scaler_->Draw(dots_, p, pixels, stride);
+      rects[count++] = {p.x, p.y, p.width, p.height};
+    }
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (!direct) {
+    if (surface_stale_) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
+    for (int i = 0; i < count; ++i) SDL_BlitSurface(staging_, &rects[i], surface, &rects[i]);
   }
   if (surface_stale_)
     SDL_UpdateWindowSurface(window_);

@@ -1,6 +1,7 @@
 // The Machine in an SDL2 window: video memory shown as a VGA shows text mode (pc/render.h),
-// scaled by a whole factor with black margins; the keyboard read by physical key and turned
-// into set-1 bytes (pc/sdl/sdl_keys.h); the speaker as a square wave through SDL audio
+// as large as the window (or the full screen) allows with square dots, on black
+// (pc::PictureScaler); the keyboard read by physical key and turned into set-1 bytes
+// (pc/sdl/sdl_keys.h); the speaker as a square wave through SDL audio
 // (silent, and otherwise the same, when no audio device opens). F11 switches full screen and
 // is never seen by the program; closing the window is a close request (Machine).
 //
@@ -59,8 +60,6 @@ class SdlMachine : public Machine {
   // Brings the window up to date; with throttled, not more often than the VGA's frame rate
   // (Sleep draws whatever a throttled call left).
   void Present(bool throttled);
-  // Copies the dots of the rectangle (in display dots) to the surface, scaled.
-  void Blit(SDL_Surface* surface, int x, int y, int width, int height);
   // Looks up the X connection when the video driver is X11 (the wait for input polls it).
   void WatchXConnection();
   // Is there input to take: events in SDL's or Xlib's queue, bytes on the X connection, a
@@ -76,6 +75,8 @@ class SdlMachine : public Machine {
   SDL_Window* window_ = nullptr;
   std::vector<std::uint8_t> dots_;
   ShownScreen shown_;  // what the dots and the window show
+  std::unique_ptr<PictureScaler> scaler_;  // for the window surface's size
+  SDL_Surface* staging_ = nullptr;  // for surfaces of another pixel format
   bool presented_once_ = false;
   bool surface_stale_ = true;  // the window's surface is new or lost its content
   std::uint64_t last_present_ms_ = 0;
