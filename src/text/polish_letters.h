@@ -44,15 +44,17 @@ inline constexpr std::array<PolishLetter, 18> kMazoviaPolish = {{
     {u'Ż', 161, 'Z', 254, Diacritic::kDot},
 }};
 
-static_assert([] {
-  for (std::size_t i = 0; i < kMazoviaPolish.size(); ++i)
-    for (std::size_t j = i + 1; j < kMazoviaPolish.size(); ++j)
-      if (kMazoviaPolish[i].letter == kMazoviaPolish[j].letter ||
-          kMazoviaPolish[i].code == kMazoviaPolish[j].code ||
-          kMazoviaPolish[i].hercules == kMazoviaPolish[j].hercules)
-        return false;
-  return true;
-}(), "every Polish letter has its own row and its own codes");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kMazoviaPolish.size(); ++i)
+        for (std::size_t j = i + 1; j < kMazoviaPolish.size(); ++j)
+          if (kMazoviaPolish[i].letter == kMazoviaPolish[j].letter ||
+              kMazoviaPolish[i].code == kMazoviaPolish[j].code ||
+              kMazoviaPolish[i].hercules == kMazoviaPolish[j].hercules)
+            return false;
+      return true;
+    }(),
+    "every Polish letter has its own row and its own codes");
 
 // The lowest and highest Mazovia code of a Polish letter.
 inline constexpr auto kByMazoviaCode = [](const PolishLetter& a, const PolishLetter& b) {
