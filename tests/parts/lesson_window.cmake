@@ -1,6 +1,7 @@
 # Lesson 23 typed in the real window under Xvfb: left and right Shift told apart on the
-# result page. The drill is read off the window with tasto-screen-read.
-if(TARGET tastopisarz)
+# result page. The drill is read off the window with tasto-screen-read. Only with the window
+# back end: without it build/tastopisarz may still exist as the terminal edition.
+if(TARGET tasto_sdl)
   add_executable(tasto-screen-read ${CMAKE_CURRENT_SOURCE_DIR}/lesson_window/screen_read.cpp)
   target_link_libraries(tasto-screen-read PRIVATE tastocore)
   set_target_properties(tasto-screen-read PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
