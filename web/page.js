@@ -208,6 +208,7 @@
   window.tastopisarz = Object.freeze({
     screenText: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_text())),
     screenAttributes: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_attributes())),
+    scanLog: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_scan_log())),
     stats: () => Object.assign({}, stats),
   });
 })();

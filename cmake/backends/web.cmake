@@ -56,7 +56,7 @@ target_link_options(tastopisarz-web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_screen_text,_tasto_web_screen_attributes
+  -sEXPORTED_FUNCTIONS=_main,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency
   -lidbfs.js
   ${TASTO_WEB_PRELOAD})

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { start, screen, attributes, stats, row, shows, waitForScreen, press, typeChar, typeDrill, drillOf,
-         keyOf, answerFirstRun, atMenu } from './tasto_page.mjs';
+         keyOf, answerFirstRun, atMenu, typeWithWindowsAltGr } from './tasto_page.mjs';
 
 let site;
 before(async () => { site = await start(); });
@@ -75,6 +75,91 @@ test('lesson 23 counts the two capitals typed with the wrong Shift and grades by
   // Two errors or more: "niedostateczna" up to 10 WPM, "mierna" above.
   const grade = speed <= 10 ? 'niedostateczna' : 'mierna';
   assert.match(result, new RegExp(`ocena: ${grade}\\s`), result);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('right Alt + a letter in lesson 28 is right when the browser adds a left Ctrl (AltGr on Windows)', async () => {
+  const context = await site.browser.newContext();
+  const page = await visit(context);
+  await answerFirstRun(page);
+  await skipIntroduction(page);
+  await waitForScreen(page, atMenu, 'the main menu');
+  await openLevelTwoLesson(page, 7);
+  await shows(page, 'Lekcja 28');
+  await press(page, 'Space');
+  const drillScreen = await waitForScreen(page, text => row(text, 18).startsWith('↑'), 'the drill');
+  const drill = drillOf(drillScreen);
+  const withRightAlt = drill.filter(ch => keyOf(ch).alt === 'AltRight');
+  assert.ok(withRightAlt.length > 0, `the drill has letters of the right Alt: ${drill.join('')}`);
+  const result = await typeDrill(page, drill, { typeWith: typeWithWindowsAltGr });
+  assert.equal(errorsOf(result), 0, result);
+  // The program was sent right Alt, and never the left Ctrl that came with it.
+  const sent = (await page.evaluate(() => window.tastopisarz.scanLog())).split(' ');
+  const leftCtrl = sent.filter((byte, i) => (byte === '1d' || byte === '9d') && sent[i - 1] !== 'e0');
+  assert.ok(sent.some((byte, i) => byte === '38' && sent[i - 1] === 'e0'), sent.join(' '));
+  assert.deepEqual(leftCtrl, [], sent.join(' '));
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('a colour change saved with "Zapisz konfigurację" is there after a reload', async () => {
+  const context = await site.browser.newContext();
+  const page = await visit(context);
+  await answerFirstRun(page);
+  await skipIntroduction(page);
+  await waitForScreen(page, atMenu, 'the main menu');
+  const standard = await attributes(page);
+  // Konfiguracja, Kolory: M switches to the colours of a mono screen, Enter keeps them.
+  for (let i = 0; i < 4; ++i) await press(page, 'ArrowRight');
+  await press(page, 'ArrowDown');
+  await press(page, 'ArrowDown');
+  await press(page, 'Enter');
+  await shows(page, 'M - mono');
+  await press(page, 'KeyM');
+  await press(page, 'Enter');
+  await waitForScreen(page, text => !text.includes('M - mono'), 'the menu again');
+  await press(page, 'ArrowDown');  // the list opens where it was left: Kolory
+  await press(page, 'ArrowDown');
+  await press(page, 'ArrowDown');  // Zapisz konfigurację
+  const saves = (await stats(page)).saves || 0;
+  await press(page, 'Enter');
+  await page.waitForFunction(before => (window.tastopisarz.stats().saves || 0) > before, saves);
+  // Below the open list (rows 8 to 25) the screen is as the closed menu shows it.
+  const below = text => text.split('\n').slice(7).join('\n');
+  const changed = below(await attributes(page));
+  assert.notEqual(changed, below(standard), 'mono changes the colours');
+
+  await page.reload();
+  const again = await waitForScreen(page, atMenu, 'the main menu after the reload');
+  assert.ok(!again.includes('TAST.CFG'), again);
+  assert.equal(below(await attributes(page)), changed);
+  assert.ok(await page.isChecked('#skip-intro'), 'the check box is remembered');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('after "Koniec" the page starts the program again on Enter, as from a fresh start', async () => {
+  const context = await site.browser.newContext();
+  const page = await visit(context);
+  await answerFirstRun(page);
+  await skipIntroduction(page);
+  const first = await waitForScreen(page, atMenu, 'the main menu');
+  const firstAttributes = await attributes(page);
+  await press(page, 'Escape');  // to "Koniec"
+  await press(page, 'Enter');
+  await page.waitForFunction(() => window.tastopisarz.stats().state === 'ended');
+  assert.ok(await page.isVisible('#restart'));
+  assert.equal((await stats(page)).exitCode, 0);
+  await press(page, 'Enter');
+  const second = await waitForScreen(page, atMenu, 'the main menu of the second run');
+  assert.equal(second, first);
+  assert.equal(await attributes(page), firstAttributes);
+  assert.equal((await stats(page)).runs, 2);
+  assert.ok(!(await page.isVisible('#restart')));
+  // The second run takes keys as the first did: the first list opens.
+  await press(page, 'ArrowDown');
+  await shows(page, 'Lekcja 1');
   assert.deepEqual(page.problems, []);
   await context.close();
 });

@@ -126,3 +126,30 @@ export async function typeDrill(page, drill, { wrongShift = () => false, typeWit
   }
   return waitForScreen(page, text => text.includes('ocena:'), 'the results');
 }
+
+// A key typed with the right Alt as a browser on Windows reports AltGr: a left Ctrl press and
+// the right Alt press stamped with the same moment (sent through the DevTools protocol, which
+// takes the moment as given), the same pair again on release.
+export async function typeWithWindowsAltGr(page, ch) {
+  const key = keyOf(ch);
+  if (key.alt !== 'AltRight') return typeChar(page, ch);
+  const cdp = page.tastoCdp || (page.tastoCdp = await page.context().newCDPSession(page));
+  const send = (type, code, vk, location, modifiers, timestamp) =>
+    cdp.send('Input.dispatchKeyEvent', { type, code, key: code, windowsVirtualKeyCode: vk, location,
+                                          modifiers, ...(timestamp ? { timestamp } : {}) });
+  const shiftCode = key.shift;
+  if (shiftCode) await send('rawKeyDown', shiftCode, 16, shiftCode === 'ShiftLeft' ? 1 : 2, 8);
+  let moment = Date.now() / 1000;
+  await send('rawKeyDown', 'ControlLeft', 17, 1, 2 | 8 * !!shiftCode, moment);
+  await send('rawKeyDown', 'AltRight', 18, 2, 3 | 8 * !!shiftCode, moment);
+  await page.waitForTimeout(10);
+  await send('rawKeyDown', key.code, key.code.charCodeAt(3), 0, 3);
+  await page.waitForTimeout(25);
+  await send('keyUp', key.code, key.code.charCodeAt(3), 0, 3);
+  await page.waitForTimeout(10);
+  moment = Date.now() / 1000;
+  await send('keyUp', 'ControlLeft', 17, 1, 1, moment);
+  await send('keyUp', 'AltRight', 18, 2, 0, moment);
+  if (shiftCode) await send('keyUp', shiftCode, 16, shiftCode === 'ShiftLeft' ? 1 : 2, 0);
+  await page.waitForTimeout(15);
+}

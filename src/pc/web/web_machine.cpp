@@ -72,6 +72,8 @@ bool WebMachine::PumpInput() {
   while (!bytes.empty()) {
     const std::uint8_t byte = bytes.front();
     bytes.pop_front();
+    scan_log_.push_back(byte);
+    if (scan_log_.size() > kScanLogBytes) scan_log_.pop_front();
     DeliverScanByte(byte);
   }
   return delivered;
@@ -200,6 +202,22 @@ EMSCRIPTEN_KEEPALIVE const char* tasto_web_screen_text() {
   if (!machine) return "";
   const pc::Font& font = machine->CharacterGenerator();
   text = machine->Screen().Dump([&font](std::uint8_t code) { return font.UnicodeOf(code); });
+  return text.c_str();
+}
+
+// The set-1 bytes the program was sent lately, two hex digits each, blank-separated (for
+// the page's tests).
+EMSCRIPTEN_KEEPALIVE const char* tasto_web_scan_log() {
+  static std::string text;
+  text.clear();
+  pc::WebMachine* machine = pc::WebMachine::Current();
+  if (!machine) return "";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const std::uint8_t byte : machine->ScanLog()) {
+    if (!text.empty()) text += ' ';
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
   return text.c_str();
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ class WebMachine : public Machine {
   // The next samples of the speaker at the page's sample rate, as floats in -1..1.
   const float* AudioSamples(int count, int sample_rate);
 
+  // The last set-1 bytes delivered to interrupt 9 (at most kScanLogBytes), oldest first.
+  static constexpr std::size_t kScanLogBytes = 4096;
+  const std::deque<std::uint8_t>& ScanLog() const { return scan_log_; }
+
   // The machine that the page's events go to (the one made last), or nullptr.
   static WebMachine* Current();
 
@@ -78,6 +83,7 @@ class WebMachine : public Machine {
   std::unique_ptr<SpeakerWave> wave_;
   std::vector<std::int16_t> samples_;
   std::vector<float> float_samples_;
+  std::deque<std::uint8_t> scan_log_;
 };
 
 }  // namespace pc
