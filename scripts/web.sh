@@ -8,7 +8,7 @@ scripts/deps.sh
 # threads is one that today's node refuses, so the tools of the build run with this one.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 if [ ! -f build-web/CMakeCache.txt ]; then
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTASTO_TESTS=OFF -DTASTO_WINDOW=OFF \
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTASTO_TESTS=OFF -DTASTO_TERMINAL=OFF -DTASTO_WINDOW=OFF \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
 fi
 cmake --build build-web -j"${JOBS:-$(nproc)}"

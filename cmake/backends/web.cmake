@@ -1,6 +1,6 @@
 # The browser edition: a configuration of its own made with emscripten (emcmake cmake with
-# -DTASTO_TESTS=OFF; scripts/web.sh does it), of the same program with the web back end
-# (src/pc/web/) and the page (web/). The build's own tools (the font table, the lesson file
+# the other editions and the unit tests off; scripts/web.sh does it), of the same program
+# with the web back end (src/pc/web/) and the page (web/). The build's own tools (the font table, the lesson file
 # converter, the stamp) are built by the same compiler and run under node with the build
 # machine's files. The page lands in the top of the build folder: index.html, page.js,
 # page.css, tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files).
@@ -10,9 +10,10 @@ endif()
 if(NOT DEFINED TASTO_WINDOW)
   set(TASTO_WINDOW OFF CACHE BOOL "Build the window program on SDL2 (needs libsdl2-dev)")
 endif()
-if(TASTO_WINDOW OR TASTO_TESTS)
-  message(FATAL_ERROR "The web edition is built without the window and the unit tests: "
-                      "configure it with -DTASTO_WINDOW=OFF -DTASTO_TESTS=OFF (scripts/web.sh does)")
+if(TASTO_WINDOW OR TASTO_TERMINAL OR TASTO_TESTS)
+  message(FATAL_ERROR "The web edition is built without the other editions and the unit tests: "
+                      "configure it with -DTASTO_TESTS=OFF -DTASTO_TERMINAL=OFF -DTASTO_WINDOW=OFF "
+                      "(scripts/web.sh does)")
 endif()
 
 # The text tool reads its command line with CLI11, a library of headers only: the build
