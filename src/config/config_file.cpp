@@ -107,6 +107,15 @@ bool ForEachLine(std::string_view text, OnLine on_line) {
   return true;
 }
 
+// Writes the refused line between double quotes as its characters: a backspace or a bell
+// in it must not change what the user is shown, so control codes show their glyphs.
+void ShowRejectedLine(std::string_view line) {
+  Write("\"");
+  pc::TextScreen& screen = TheMachine().Screen();
+  for (const char c : line) screen.PutGlyph(static_cast<std::uint8_t>(c));
+  WriteLine("\"");
+}
+
 }  // namespace
 
 std::string ConfigFileText(const Settings& from, ConfigValueTexts& values) {
@@ -206,7 +215,7 @@ void ReadConfigFile() {
       ReadProgramFile(kConfigFileName, kMaxConfigFileBytes), run.settings, run.configValueTexts);
   switch (result.outcome) {
     case ConfigReadResult::Outcome::kRejectedLine:
-      WriteLine("\"" + result.rejected_line + "\"");
+      ShowRejectedLine(result.rejected_line);
       WriteLine("Nie rozumiem co znaczy powyzszy zapis w pliku TAST.CFG.");
       ConfigRecoveryPrompt();
       return;

@@ -42,8 +42,12 @@ void TextScreen::Put(std::uint8_t ch) {
       column_ = 1;
       return;
     default:
-      break;
+      PutGlyph(ch);
+      return;
   }
+}
+
+void TextScreen::PutGlyph(std::uint8_t ch) {
   cells_[Index(column_, row_)] = Cell{ch, attr_};
   ++generation_;
   if (++column_ > kColumns) {

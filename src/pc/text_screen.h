@@ -37,6 +37,9 @@ class TextScreen {
   // bottom row.
   void Write(std::string_view bytes);
   void Put(std::uint8_t ch);
+  // Stores any byte at the cursor as the character of its code (control codes too, which
+  // show their glyphs), moving on as Put does: the BIOS's write of a character.
+  void PutGlyph(std::uint8_t ch);
 
   // Blanks the screen in the current attribute and homes the cursor.
   void Clear();

@@ -296,6 +296,18 @@ TEST_F(ConfigFileOnDiskTest, ARejectedLineIsShownAndNothingOfTheFileIsKept) {
   EXPECT_EQ(dir_.Read("TAST.CFG"), Join(lines));  // Esc writes nothing
 }
 
+TEST_F(ConfigFileOnDiskTest, ControlBytesOfARejectedLineShowAsTheirGlyphs) {
+  // Backspaces, a bell and a tab would rub out or move what the line shows if written as a
+  // teletype writes them.
+  std::vector<std::string> lines = Lines(kStandardFile);
+  lines[3] = "DzwiekBledu=1\b\b\b\b\x07\tX";
+  dir_.Write("TAST.CFG", Join(lines));
+  machine_.Press("Esc");
+  EXPECT_EQ(ExitOf([] { ReadConfigFile(); }), 0);
+  EXPECT_EQ(testing::Row(machine_.ScreenText(), 1), "\"DzwiekBledu=1◘◘◘◘•○X\"" + std::string(58, ' '));
+  EXPECT_EQ(testing::Row(machine_.ScreenText(), 2).substr(0, 18), "Nie rozumiem co zn");
+}
+
 TEST_F(ConfigFileOnDiskTest, AnIncompleteFileIsReportedAndRecreatedOnDel) {
   dir_.Write("TAST.CFG", "; nothing here\r\n");
   machine_.Press("Del");
