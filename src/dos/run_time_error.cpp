@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "run/run_state.h"
+#include "text/code_page.h"
 
 namespace tasto {
 
@@ -31,9 +32,15 @@ int DosErrorOf(const files::Outcome& outcome, bool writing) {
 
 void RunTimeErrorStop(int dos_error) {
   RestoreKeyboardVector();
-  pc::TextScreen& screen = TheMachine().Screen();
-  screen.Write("Runtime error " + std::to_string(dos_error) + "\r\n");
-  TheMachine().Exit(dos_error);
+  const std::string message = "Runtime error " + std::to_string(dos_error);
+  TheMachine().Screen().Write(message + "\r\n");
+  TheMachine().Fail(dos_error, message);
+}
+
+void BrokenFileStop(std::string_view message) {
+  TheMachine().Screen().Write(std::string(message) + "\r\n");
+  RestoreKeyboardVector();
+  TheMachine().Fail(kBrokenFileExitCode, text::MazoviaToUtf8(message));
 }
 
 bool ProgramFileExists(std::string_view name) {

@@ -28,8 +28,15 @@ int DosErrorFromErrno(int error, bool writing);
 int DosErrorOf(const files::Outcome& outcome, bool writing);
 
 // Gives back the keyboard vector, writes "Runtime error N" at the cursor and ends the
-// program with exit code N.
+// program with exit code N, as a failure the user sees (Machine::Fail).
 [[noreturn]] void RunTimeErrorStop(int dos_error);
+
+// The exit code of a stop on a missing or broken file of the program (a lesson file, the
+// program file itself).
+inline constexpr int kBrokenFileExitCode = 1;
+// Writes message (Mazovia bytes, one line) and a line end at the cursor, gives back the
+// keyboard vector and ends the program with kBrokenFileExitCode, as a failure the user sees.
+[[noreturn]] void BrokenFileStop(std::string_view message);
 
 // Does the program's directory hold a regular file of this name?
 bool ProgramFileExists(std::string_view name);

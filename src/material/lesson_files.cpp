@@ -131,9 +131,7 @@ std::string MaterialFaultMessage(std::string_view file_name, const MaterialCheck
 }
 
 void StopOnBrokenMaterial(std::string_view file_name, const MaterialCheck& check) {
-  WriteLine(MaterialFaultMessage(file_name, check));
-  RestoreKeyboardVector();
-  TheMachine().Exit(0);
+  BrokenFileStop(MaterialFaultMessage(file_name, check));
 }
 
 MaterialLines PickMaterialLines(std::string_view file_name) {

@@ -87,7 +87,8 @@ MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file
 std::string MaterialFaultMessage(std::string_view file_name, const MaterialCheck& check);
 
 // The end of the program on a broken lesson file: writes the message and a line end at the
-// cursor, gives the keyboard vector back and ends the program with exit code 0.
+// cursor, gives the keyboard vector back and ends the program with kBrokenFileExitCode
+// (BrokenFileStop: the window stays until the user has seen the message).
 [[noreturn]] void StopOnBrokenMaterial(std::string_view file_name, const MaterialCheck& check);
 
 // Three lines of a line file as one text for the exercise.

@@ -41,12 +41,6 @@ bool EntryExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-[[noreturn]] void StopWith(std::string_view message) {
-  WriteLine(message);
-  RestoreKeyboardVector();
-  TheMachine().Exit(0);
-}
-
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -66,7 +60,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void CheckProgramFile(const std::string& path, const std::string& shown_name) {
   if (!ProgramFileIntact(path))
-    StopWith("Blad w pliku " + shown_name + " - plik programu zostal zmieniony lub uszkodzony.");
+    BrokenFileStop("Blad w pliku " + shown_name + " - plik programu zostal zmieniony lub uszkodzony.");
 }
 
 }  // namespace

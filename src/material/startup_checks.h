@@ -9,7 +9,8 @@ namespace tasto {
 // Returns only when the program file is unaltered, the lesson files pass their rules and
 // TAST.CFG exists (or has just been written by the recovery prompt). A fault is reported
 // as one line at the cursor; the keyboard vector is given back and the program ends with
-// exit code 0. A file that is there but cannot be read ends in the run-time error stop.
+// kBrokenFileExitCode (BrokenFileStop). A file that is there but cannot be read ends in the
+// run-time error stop.
 void CheckStartupFiles();
 
 // Does the file hold the checksum that the build stamped into it? Reading it may end in

@@ -68,6 +68,12 @@ void Machine::Exit(int code) {
   throw ProgramExit{code};
 }
 
+void Machine::Fail(int code, std::string_view message) {
+  failure_message_ = message;
+  OnFailure(message);
+  Exit(code);
+}
+
 void Machine::RequestClose() {
   if (close_handler_) close_handler_();
   else Exit(0);

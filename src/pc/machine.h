@@ -12,6 +12,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "pc/font.h"
@@ -88,6 +89,13 @@ class Machine {
   virtual std::string ProgramPath() = 0;
   // Ends the program with an exit code; never returns (throws ProgramExit).
   [[noreturn]] void Exit(int code);
+  // Ends the program on a failure that the user has to see (a missing or broken file, a
+  // run-time error): message is what the screen says of it (UTF-8, one line). The back end
+  // reports the message and keeps the last screen in view until the user has seen it
+  // (OnFailure); then the program ends as through Exit(code).
+  [[noreturn]] void Fail(int code, std::string_view message);
+  // The message of the failure the program ended with; empty after any other end.
+  const std::string& FailureMessage() const { return failure_message_; }
 
   // The user asks the display to close (the window's close button). The back end calls
   // the handler once, inside a call where interrupts may come in, as if the user had chosen
@@ -105,6 +113,9 @@ class Machine {
   virtual void OnSpeaker(unsigned hz) { (void)hz; }
   // Called when the program ends, before the exit unwinds.
   virtual void OnExit(int code) { (void)code; }
+  // Called by Fail before the exit: a back end with a display shows the failure and waits
+  // until the user has seen it. Nothing by default.
+  virtual void OnFailure(std::string_view message) { (void)message; }
   // Start time of day, in milliseconds since midnight.
   void SetStartTimeOfDay(std::uint64_t ms) { start_time_of_day_ms_ = ms; }
 
@@ -118,6 +129,7 @@ class Machine {
   Font font_;
   Keyboard keyboard_;
   std::function<void()> close_handler_;
+  std::string failure_message_;
   unsigned speaker_hz_ = 0;
   std::uint64_t last_deadline_ms_ = 0;
   std::uint64_t start_time_of_day_ms_ = 12ull * 3600 * 1000;

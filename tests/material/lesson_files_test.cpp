@@ -270,7 +270,8 @@ TEST_F(MaterialPick, OnlyTheFirst256ParagraphsCanBeDrawn) {
   EXPECT_EQ(ReadMaterialParagraph(255), Lines{std::string(1 + 255 % 70, 'a')});
 }
 
-// A file broken after start-up, or gone, ends the program as at start-up.
+// A file broken after start-up, or gone, ends the program as at start-up: a failure, with
+// exit code 1 (a run-time error keeps its DOS number).
 TEST_F(MaterialPick, ABrokenOrMissingFileStopsTheProgram) {
   const struct {
     const char* file;
@@ -278,11 +279,11 @@ TEST_F(MaterialPick, ABrokenOrMissingFileStopsTheProgram) {
     int exit_code;
     const char* message;
   } cases[] = {
-      {"TAST.L32", File({"kot", "pies"}), 0, "Blad w pliku TAST.L32 - za malo linii (3 to minimum)."},
-      {"TAST.L33", File({"kot", "kot", "kot", ""}), 0,
+      {"TAST.L32", File({"kot", "pies"}), 1, "Blad w pliku TAST.L32 - za malo linii (3 to minimum)."},
+      {"TAST.L33", File({"kot", "kot", "kot", ""}), 1,
        "Blad w pliku TAST.L33 - za malo roznych niepustych linii (3 to minimum)."},
-      {"TAST.L34", File({"kot", "pies", "ma~ksymalnie"}), 0, "Blad w pliku TAST.L34 - niedozwolony znak w linii 3, kolumna 3 (kod 126)."},
-      {"TAST.L35", File({"ala", "ma", "kota"}), 0,
+      {"TAST.L34", File({"kot", "pies", "ma~ksymalnie"}), 1, "Blad w pliku TAST.L34 - niedozwolony znak w linii 3, kolumna 3 (kod 126)."},
+      {"TAST.L35", File({"ala", "ma", "kota"}), 1,
        "Blad w pliku TAST.L35 - brak konca akapitu (linii z gwiazdkami *****)."},
       {"TAST.L34", "", 2, "Runtime error 2"},
       {"TAST.L35", "", 2, "Runtime error 2"},
@@ -300,6 +301,8 @@ TEST_F(MaterialPick, ABrokenOrMissingFileStopsTheProgram) {
     } catch (const pc::ProgramExit& exit) {
       EXPECT_EQ(exit.code, c.exit_code) << c.message;
     }
+    // The message is reported as a failure the user must see (the window stays).
+    EXPECT_EQ(machine_.FailureMessage(), c.message);
     EXPECT_EQ(testing::Row(machine_.ScreenText(), 1).substr(0, std::string_view(c.message).size()), c.message);
   }
 }

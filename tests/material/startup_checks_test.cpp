@@ -50,8 +50,10 @@ class StartUpTest : public ::testing::Test {
     pc::ScriptedMachine machine(testing::MachineIn(dir));
     const RunResult run = testing::RunScript(machine, [](auto&) {});
     EXPECT_EQ(machine.Keys().GetVector(), machine.Keys().BiosVector()) << name;
+    last_failure_ = machine.FailureMessage();
     return run;
   }
+  std::string last_failure_;  // of the last RunWith
   TempDir dir_;
   pc::ScriptedMachine machine_;
 };
@@ -81,15 +83,16 @@ TEST_F(StartUpTest, AMissingLessonFileStopsTheStartAndTheLaterFilesAreNotLookedA
   fs::remove(dir_.File("TAST.L34"));
   fs::create_directory(dir_.File("TAST.L34"));  // would be a run-time error if read
   const testing::RunResult run = Run();
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);  // a failure, not a normal end
   EXPECT_EQ(testing::Row(run.screen, 3), "Nie moge znalesc pliku TAST.L33..." + std::string(46, ' '));
+  EXPECT_EQ(machine_.FailureMessage(), "Nie moge znalesc pliku TAST.L33...");
   EXPECT_EQ(testing::Row(run.screen, 4), std::string(80, ' '));
   EXPECT_EQ(machine_.Keys().GetVector(), machine_.Keys().BiosVector());
 }
 
 TEST_F(StartUpTest, ABrokenLessonFileStopsWithItsMessage) {
   const RunResult short_file = RunWith("TAST.L32", Lines({"ala", "ma"}));
-  EXPECT_EQ(short_file.exit_code, 0);
+  EXPECT_EQ(short_file.exit_code, 1);
   EXPECT_TRUE(testing::MatchesGolden("startup_short_l32.txt", short_file.screen));
 
   struct Case {
@@ -106,8 +109,9 @@ TEST_F(StartUpTest, ABrokenLessonFileStopsWithItsMessage) {
   };
   for (const Case& c : cases) {
     const RunResult run = RunWith(c.file, c.content);
-    EXPECT_EQ(run.exit_code, 0) << c.file;
+    EXPECT_EQ(run.exit_code, 1) << c.file;
     EXPECT_EQ(testing::Row(run.screen, 3), c.message + std::string(80 - c.message.size(), ' '));
+    EXPECT_EQ(last_failure_, c.message);
   }
 }
 
@@ -117,6 +121,7 @@ TEST_F(StartUpTest, ALessonFileThatCannotBeReadEndsInTheRunTimeErrorStop) {
   const testing::RunResult run = Run();
   EXPECT_EQ(run.exit_code, 5);
   EXPECT_EQ(testing::Row(run.screen, 3).substr(0, 16), "Runtime error 5 ");
+  EXPECT_EQ(machine_.FailureMessage(), "Runtime error 5");
   EXPECT_EQ(machine_.Keys().GetVector(), machine_.Keys().BiosVector());
 }
 
@@ -124,6 +129,7 @@ TEST_F(StartUpTest, AMissingConfigurationLeadsToTheRecoveryPrompt) {
   fs::remove(dir_.File("TAST.CFG"));
   const testing::RunResult run = Run([](pc::ScriptedMachine& m) { m.Press("Esc"); });
   EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(machine_.FailureMessage(), "");  // the user's own choice: the window closes at once
   EXPECT_TRUE(testing::MatchesGolden("startup_no_cfg_esc.txt", run.screen));
   EXPECT_FALSE(fs::exists(dir_.File("TAST.CFG")));
 }
@@ -167,7 +173,8 @@ TEST_F(StartUpTest, AnAlteredProgramFileStopsTheStart) {
   dir_.Write("tastopisarz", program);
   pc::ScriptedMachine again(testing::MachineIn(dir_));
   const testing::RunResult run = testing::RunScript(again, [](auto&) {});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(again.FailureMessage(), "Blad w pliku tastopisarz - plik programu zostal zmieniony lub uszkodzony.");
   EXPECT_EQ(testing::Row(run.screen, 3),
             "Blad w pliku tastopisarz - plik programu zostal zmieniony lub uszkodzony.       ");
   EXPECT_EQ(again.Keys().GetVector(), again.Keys().BiosVector());

@@ -13,7 +13,7 @@ printf 'press Del\\npress 1\\n' > '${FIRST_RUN_DIR}.script' && \
 '$<TARGET_FILE:tastopisarz-replay>' --card hercules '${FIRST_RUN_DIR}' '${FIRST_RUN_DIR}.script' && \
 grep -q '^PolskieLitery=2' '${FIRST_RUN_DIR}/TAST.CFG' && grep -q '^KolorMenu-tlo=7' '${FIRST_RUN_DIR}/TAST.CFG'")
 
-# A program file with one byte changed (its last, which the loader never reads) refuses to run: exit code 0 and its one line.
+# A program file with one byte changed (its last, which the loader never reads) refuses to run: exit code 1 and its one line.
 add_test(NAME replay.altered_program_file_stops
   COMMAND sh -c "cp '$<TARGET_FILE:tastopisarz-replay>' '${CMAKE_CURRENT_BINARY_DIR}/altered-replay' && \
 size=$(stat -c %s '${CMAKE_CURRENT_BINARY_DIR}/altered-replay') && \
@@ -22,4 +22,4 @@ if [ \"$last\" = 90 ]; then byte='\\133'; else byte='\\132'; fi && \
 printf \"$byte\" | dd of='${CMAKE_CURRENT_BINARY_DIR}/altered-replay' bs=1 seek=$((size - 1)) conv=notrunc status=none && \
 '${CMAKE_CURRENT_BINARY_DIR}/altered-replay' '${CMAKE_CURRENT_BINARY_DIR}/replay' '${CMAKE_CURRENT_SOURCE_DIR}/data/replay/koniec.script'")
 set_tests_properties(replay.altered_program_file_stops PROPERTIES
-  PASS_REGULAR_EXPRESSION "Blad w pliku altered-replay - plik programu zostal zmieniony lub uszkodzony\\.[^\n]*\n.*exit 0\n$")
+  PASS_REGULAR_EXPRESSION "Blad w pliku altered-replay - plik programu zostal zmieniony lub uszkodzony\\.[^\n]*\n.*exit 1\n$")

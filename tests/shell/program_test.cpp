@@ -29,6 +29,7 @@ TEST(Program, KoniecClearsTheScreenInTheStartAttributeAndGivesTheKeyboardBack) {
 
   ASSERT_TRUE(result.exit_code);
   EXPECT_EQ(*result.exit_code, 0);
+  EXPECT_EQ(machine.FailureMessage(), "");  // a normal end: the window closes at once
   EXPECT_EQ(machine.Keys().GetVector(), bios);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
