@@ -29,12 +29,13 @@
 
 namespace {
 
-std::string ExecutablePath(const char* argv0) {
+// The running executable as the system names it. Nothing else will do: argv[0] is whatever
+// the caller chose (exec -a), and the folder and the program check would follow it.
+std::optional<std::string> ExecutablePath() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) return self.string();
-  const std::filesystem::path named = std::filesystem::weakly_canonical(argv0 ? argv0 : "", error);
-  return error ? std::string(argv0 ? argv0 : "tastopisarz") : named.string();
+  if (error || !self.is_absolute()) return std::nullopt;
+  return self.string();
 }
 
 #if TASTO_HAS_TERMINAL
@@ -54,9 +55,15 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exit =
           tasto::app::ParseWindowCommand({argv + 1, argv + argc}, command, std::cout, std::cerr))
     return *exit;
+  const std::optional<std::string> executable = ExecutablePath();
+  if (!executable) {
+    std::cerr << "tastopisarz: cannot tell where the running program lies "
+                 "(/proc/self/exe cannot be read; is /proc mounted?)\n";
+    return 1;
+  }
   std::string error;
   const std::optional<tasto::app::ProgramFolder> folder =
-      tasto::app::ChooseProgramFolder(ExecutablePath(argv[0]), tasto::app::ProcessEnvironment(), error);
+      tasto::app::ChooseProgramFolder(*executable, tasto::app::ProcessEnvironment(), error);
   if (!folder || !tasto::app::PrepareProgramFolder(*folder, error)) {
     std::cerr << "tastopisarz: " << error << "\n";
     return 1;

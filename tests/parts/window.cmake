@@ -29,3 +29,10 @@ set_tests_properties(window.shows_the_rendered_screen window.left_and_right_modi
 add_test(NAME window.main_menu_open
   COMMAND ${TASTO_WINDOW_TEST} menu ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data/window/menu_open.script)
 set_tests_properties(window.main_menu_open PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 240)
+# The refusals a user must see: a broken file keeps the window up, no display and no /proc
+# stop with one line.
+add_test(NAME window.broken_file_stays_on_screen COMMAND ${TASTO_WINDOW_TEST} stop ${CMAKE_BINARY_DIR})
+add_test(NAME window.no_display_refused COMMAND ${TASTO_WINDOW_TEST} nodisplay ${CMAKE_BINARY_DIR})
+add_test(NAME window.no_proc_refused COMMAND ${TASTO_WINDOW_TEST} noproc ${CMAKE_BINARY_DIR})
+set_tests_properties(window.broken_file_stays_on_screen window.no_display_refused window.no_proc_refused
+  PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 60)

@@ -12,7 +12,17 @@
 #                                            shows), then Down: the window must show the main
 #                                            menu with "Poziom I" open as the renderer draws
 #                                            SCRIPT's screen
-# Exit status 77 (skipped) only when no X server can be started.
+#   window_test.sh stop BUILD_DIR           a broken lesson file: the window stays on its
+#                                            message, its title says the program has ended,
+#                                            the message is on standard error; a key ends it
+#                                            with exit code 1
+#   window_test.sh nodisplay BUILD_DIR      without a display: one line and exit code 1, at
+#                                            once
+#   window_test.sh noproc BUILD_DIR         without /proc (a mount namespace of its own, as
+#                                            root): the program does not trust argv[0] but
+#                                            stops with a clear line and exit code 1
+# Exit status 77 (skipped) only when no X server can be started (noproc: when no mount
+# namespace can be made).
 set -uo pipefail
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
@@ -126,10 +136,68 @@ keys_test() {
   echo "PASS: $got"
 }
 
-x_start 77
+# Waits up to 10 s for the program to end; sets $code.
+wait_for_end() {
+  timeout 10 tail --pid="$app_pid" -f /dev/null
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end: $(cat "$work/program.log")"
+  wait "$app_pid"
+  code=$?
+  app_pid=""
+}
+
+stop_test() {
+  program_folder "$work/window"
+  printf 'ala\r\nma\r\n' >"$work/window/TAST.L32"
+  local message="Blad w pliku TAST.L32 - za malo linii (3 to minimum)."
+  SDL_AUDIODRIVER=dummy "$work/window/tastopisarz" >"$work/program.log" 2>&1 &
+  app_pid=$!
+  find_window "Tastopisarz – program zakończył działanie" "$app_pid"
+  # Long past the moment the window used to close.
+  sleep 1.5
+  kill -0 "$app_pid" 2>/dev/null || fail "the window closed on its own: $(cat "$work/program.log")"
+  read_rows 3 | grep -qF "$message" || fail "the window does not show the message: $(read_rows 1 2 3 4)"
+  grep -qxF "tastopisarz: $message" "$work/program.log" || fail "standard error: $(cat "$work/program.log")"
+  press_chord Space
+  wait_for_end
+  [ "$code" -eq 1 ] || fail "a broken lesson file ended the program with exit code $code"
+  echo "PASS: the broken file's message stays on screen until a key; exit code 1"
+}
+
+nodisplay_test() {
+  local started=$SECONDS out
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 10 "$build/tastopisarz" 2>&1)
+  code=$?
+  [ "$code" -eq 1 ] || fail "without a display the program ended with $code: $out"
+  grep -q "^tastopisarz: no display found" <<<"$out" || fail "without a display it says: $out"
+  [ $((SECONDS - started)) -le 5 ] || fail "without a display it took $((SECONDS - started)) s"
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 10 "$build/tastopisarz" >"$work/offscreen.log" 2>&1
+  code=$?
+  [ "$code" -eq 1 ] || fail "on the off-screen driver the program ended with $code"
+  grep -q "^tastopisarz: no display found" "$work/offscreen.log" || fail "off-screen: $(cat "$work/offscreen.log")"
+  echo "PASS: without a display: one line and exit code 1"
+}
+
+noproc_test() {
+  if [ "$(id -u)" -ne 0 ] || ! unshare --mount --fork true 2>/dev/null; then
+    echo "SKIP: no mount namespace can be made here (needs root)"
+    exit 77
+  fi
+  program_folder "$work/window"
+  local out
+  out=$(unshare --mount --fork sh -c "mount -t tmpfs none /proc && \
+    exec env -u DISPLAY -u WAYLAND_DISPLAY '$work/window/tastopisarz'" 2>&1)
+  code=$?
+  [ "$code" -eq 1 ] || fail "without /proc the program ended with $code: $out"
+  grep -q "^tastopisarz: cannot tell where the running program lies" <<<"$out" || fail "without /proc it says: $out"
+  echo "PASS: without /proc: one clear line and exit code 1"
+}
+
 case "$mode" in
-  screen) screen_test "$3" ;;
-  keys) keys_test ;;
-  menu) menu_test "$3" ;;
+  screen) x_start 77 && screen_test "$3" ;;
+  keys) x_start 77 && keys_test ;;
+  menu) x_start 77 && menu_test "$3" ;;
+  stop) x_start 77 && stop_test ;;
+  nodisplay) nodisplay_test ;;
+  noproc) noproc_test ;;
   *) fail "unknown mode $mode" ;;
 esac

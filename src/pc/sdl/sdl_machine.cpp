@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <iostream>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -78,16 +80,28 @@ bool TakeTerminationSignals() {
 
 SdlMachine::SdlMachine(Options options)
     : program_path_(std::move(options.program_path)),
+      title_(options.title),
       start_(std::chrono::steady_clock::now()),
       dots_(kDisplayDots, 0) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const std::string reason = SDL_GetError();
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      throw NoDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    throw std::runtime_error("cannot start SDL video: " + reason);
+  }
+  // Without a display SDL falls back to drivers that draw into memory: the program would
+  // run where nobody can see or end it.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (!options.allow_headless && (driver == "offscreen" || driver == "dummy")) {
+    SDL_Quit();
+    throw NoDisplay("no display found (SDL video driver \"" + driver + "\")");
+  }
   CatchTerminationSignals();
   // The window surface is written dot by dot and copied to the screen as it is. X11 has a
   // surface of its own; letting SDL put a 3D renderer behind it would cost start-up time and
   // tens of megabytes for nothing. Other video drivers may have no surface but the renderer.
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+  if (driver == "x11")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int scale = StartScale();
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -385,6 +399,33 @@ void SdlMachine::OnSpeaker(unsigned hz) {
       pending_changes_.push_back({last_speaker_change_ms_, hz});
       audio_ = Audio::kWanted;
       return;
+  }
+}
+
+void SdlMachine::OnFailure(std::string_view message) {
+  std::cerr << "tastopisarz: " << message << std::endl;
+  Sound(0);
+  SDL_SetWindowTitle(window_, (title_ + " – program zakończył działanie").c_str());
+  // Keys already on their way were meant for the program, not as the answer to this screen.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+  while (!close_requested_) {
+    Present(false);
+    const std::uint64_t now = ClockMs();
+    CloseAudioWhenSilent(now);
+    // Wake for the next blink too, to draw it.
+    if (!InputReady(static_cast<int>(std::min<std::uint64_t>(NextBlinkChangeMs(now) - now, INT_MAX)))) continue;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        if (event.key.keysym.scancode != SDL_SCANCODE_F11) return;
+        ToggleFullScreen();
+      } else if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
+        HandleEvent(event);  // the close button, a lost surface
+      }
+    }
+    if (TakeTerminationSignals()) close_requested_ = true;
   }
 }
 

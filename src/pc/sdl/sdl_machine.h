@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/machine.h"
@@ -36,8 +38,16 @@ class SdlMachine : public Machine {
   struct Options {
     std::string program_path;  // what ProgramPath answers
     std::string title = "Tastopisarz";
+    // SDL's off-screen and dummy video drivers show nothing to anyone: the machine refuses
+    // them (NoDisplay) unless this is set (tests of the machine itself).
+    bool allow_headless = false;
   };
-  // Opens the window; throws std::runtime_error with SDL's reason when it cannot.
+  // No display to open a window on.
+  struct NoDisplay : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  // Opens the window; throws NoDisplay without a display, std::runtime_error with SDL's
+  // reason when the window cannot be opened.
   explicit SdlMachine(Options options);
   // Closes the window and the audio device and gives SDL back.
   ~SdlMachine() override;
@@ -49,6 +59,9 @@ class SdlMachine : public Machine {
   bool PumpInput() override;
   void Sleep(std::uint64_t deadline_ms) override;
   void OnSpeaker(unsigned hz) override;
+  // Writes the message to standard error, says in the title that the program has ended, and
+  // keeps the last screen up until a key or the close button.
+  void OnFailure(std::string_view message) override;
 
  private:
   std::uint64_t ClockMs() const;
@@ -71,6 +84,7 @@ class SdlMachine : public Machine {
   static void AudioCallback(void* self, std::uint8_t* stream, int length);
 
   std::string program_path_;
+  std::string title_;
   std::chrono::steady_clock::time_point start_;
   SDL_Window* window_ = nullptr;
   std::vector<std::uint8_t> dots_;

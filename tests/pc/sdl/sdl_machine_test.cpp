@@ -20,7 +20,7 @@ class SdlMachineTest : public ::testing::Test {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    return {.program_path = "/tmp/tastopisarz"};
+    return {.program_path = "/tmp/tastopisarz", .allow_headless = true};
   }
 
   void SetUp() override { machine_.Keys().SetVector({&Record, this}); }
@@ -107,6 +107,63 @@ TEST_F(SdlMachineTest, WithoutAHandlerClosingTheWindowExitsWithZero) {
   }
 }
 
+// Pushes a key press from SDL's timer thread, ms after it is set.
+Uint32 PressSpaceLater(Uint32, void*) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  SDL_PushEvent(&event);
+  return 0;
+}
+
+TEST_F(SdlMachineTest, AFailureStaysOnScreenUntilAKeyAndSaysSoInTitleAndOnStandardError) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
+  machine_.Screen().Write("Blad w pliku TAST.L32");
+  // A key already on its way was meant for the program: it must not end the wait.
+  Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  const SDL_TimerID timer = SDL_AddTimer(300, &PressSpaceLater, nullptr);
+  ASSERT_NE(timer, 0) << SDL_GetError();
+  const std::uint64_t start = machine_.NowMs();
+  ::testing::internal::CaptureStderr();
+  try {
+    machine_.Fail(1, "Blad w pliku TAST.L32 - za malo linii (3 to minimum).");
+    ADD_FAILURE() << "Fail returned";
+  } catch (const pc::ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tastopisarz: Blad w pliku TAST.L32 - za malo linii (3 to minimum).\n");
+  EXPECT_GE(machine_.NowMs(), start + 300);  // the screen stayed until the key came
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Tastopisarz – program zakończył działanie");
+}
+
+TEST_F(SdlMachineTest, AFailureEndsAtTheCloseButtonToo) {
+  Window(SDL_WINDOWEVENT_CLOSE);
+  ::testing::internal::CaptureStderr();
+  try {
+    machine_.Fail(5, "Runtime error 5");
+  } catch (const pc::ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 5);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tastopisarz: Runtime error 5\n");
+}
+
+TEST(SdlMachineDisplay, TheOffScreenAndDummyDriversAreRefused) {
+  for (const char* driver : {"dummy", "offscreen"}) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    try {
+      pc::SdlMachine machine({.program_path = "/tmp/tastopisarz"});
+      ADD_FAILURE() << "a window on the " << driver << " driver";
+    } catch (const pc::SdlMachine::NoDisplay& error) {
+      EXPECT_EQ(std::string(error.what()).substr(0, 16), "no display found") << driver;
+    }
+  }
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+}
+
 TEST_F(SdlMachineTest, WaitsSleepUntilTheDeadlineAndWakeForAKey) {
   const std::uint64_t start = machine_.NowMs();
   EXPECT_FALSE(machine_.WaitUntil(start + 60, [] { return false; }));
@@ -134,7 +191,7 @@ TEST(SdlMachineSpeaker, AudioStartsWithTheFirstToneOutsideTheKeyPathAndStopsWith
   for (const bool device : {true, false}) {
     SCOPED_TRACE(device ? "dummy" : "no-such-driver");
     OffscreenWithAudio(device ? "dummy" : "no-such-driver");
-    pc::SdlMachine machine({.program_path = "/tmp/tastopisarz"});
+    pc::SdlMachine machine({.program_path = "/tmp/tastopisarz", .allow_headless = true});
     machine.DelayMs(300);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no tone yet";
     machine.Sound(440);
@@ -163,7 +220,7 @@ TEST(SdlMachineSpeaker, ATenMillisecondBeepIsTenMillisecondsOfSamples) {
   // milliseconds the program's tone lasted.
   std::uint64_t tone_ms = 0;
   {
-    pc::SdlMachine machine({.program_path = "/tmp/tastopisarz"});
+    pc::SdlMachine machine({.program_path = "/tmp/tastopisarz", .allow_headless = true});
     machine.DelayMs(50);
     const std::uint64_t on = machine.NowMs();
     machine.Sound(1000);
