@@ -122,9 +122,9 @@ TEST_F(SdlMachineTest, AFailureStaysOnScreenUntilAKeyAndSaysSoInTitleAndOnStanda
   machine_.Screen().Write("Blad w pliku TAST.L32");
   // A key already on its way was meant for the program: it must not end the wait.
   Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  const std::uint64_t start = machine_.NowMs();
   const SDL_TimerID timer = SDL_AddTimer(300, &PressSpaceLater, nullptr);
   ASSERT_NE(timer, 0) << SDL_GetError();
-  const std::uint64_t start = machine_.NowMs();
   ::testing::internal::CaptureStderr();
   try {
     machine_.Fail(1, "Blad w pliku TAST.L32 - za malo linii (3 to minimum).");
