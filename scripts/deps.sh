@@ -3,8 +3,8 @@
 # and the npm packages of the browser tests (tests/web/, from its package-lock.json).
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev libgtest-dev libcli11-dev libsdl2-dev libx11-dev console-data
-          xvfb xdotool x11-apps xauth imagemagick hunspell hunspell-pl
-          emscripten nodejs chromium)
+          zlib1g-dev xvfb xdotool x11-apps xauth imagemagick hunspell hunspell-pl
+          emscripten nodejs chromium desktop-file-utils appstream)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,98 @@
+# Installing (cmake --install, GNUInstallDirs) and the Debian package (cpack -G DEB):
+#   bin/                       tastopisarz, tastopisarz-text, tastopisarz-replay
+#   share/tastopisarz/         the lesson files, copied into each user's folder at the first start
+#   share/applications/        tastopisarz.desktop (the menu entry, with a start without the
+#                              introduction)
+#   share/icons/hicolor/       the icon, drawn at build time by tools/make_icons.cpp
+#   share/metainfo/            the AppStream description
+#   share/man/man1, man6/      the manual pages
+#   share/doc/tastopisarz/     the licence, the README, the changelog
+# The programs are copied as they are: the build stamps a checksum into each, and the
+# start-up check refuses a changed file, so no install step may strip or edit them.
+include(GNUInstallDirs)
+
+set(TASTO_APPSTREAM_ID "invalid.tastopisarz.tastopisarz" CACHE STRING
+    "The AppStream component id (reverse DNS of the home page; set it with TASTO_HOMEPAGE)")
+set(TASTO_HOMEPAGE "https://tastopisarz.invalid/" CACHE STRING "The project's home page (metainfo, package)")
+set(TASTO_SCREENSHOT_URL "${TASTO_HOMEPAGE}window.png" CACHE STRING
+    "Where the metainfo's screenshot (docs/window.png) is published")
+set(TASTO_RELEASE_DATE "2026-12-24")
+set(TASTO_MAINTAINER "Tastopisarz <dev@tastopisarz.invalid>" CACHE STRING "The package's maintainer")
+set(TASTO_FULL_DATADIR ${CMAKE_INSTALL_FULL_DATADIR})
+set(TASTO_DIST ${CMAKE_SOURCE_DIR}/dist)
+set(TASTO_DIST_BUILD ${CMAKE_BINARY_DIR}/dist)
+
+# The icon, from the program's own font and renderer.
+find_package(ZLIB REQUIRED)
+add_executable(tasto-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)
+target_link_libraries(tasto-make-icons PRIVATE tastocore ZLIB::ZLIB)
+set_target_properties(tasto-make-icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(TASTO_ICON_SIZES 16 24 32 48 64 128 256)
+set(TASTO_ICONS ${TASTO_DIST_BUILD}/icons/scalable/apps/tastopisarz.svg)
+foreach(size IN LISTS TASTO_ICON_SIZES)
+  list(APPEND TASTO_ICONS ${TASTO_DIST_BUILD}/icons/${size}x${size}/apps/tastopisarz.png)
+endforeach()
+add_custom_command(OUTPUT ${TASTO_ICONS}
+  COMMAND tasto-make-icons ${TASTO_DIST_BUILD}/icons
+  DEPENDS tasto-make-icons
+  COMMENT "Drawing the icon"
+  VERBATIM)
+
+# The texts with the version and the folders filled in; the manual pages and the changelog
+# compressed as Debian keeps them (gzip -n: the same bytes at every build).
+configure_file(${TASTO_DIST}/tastopisarz.metainfo.xml.in ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml @ONLY)
+set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1)
+set(TASTO_COMPRESSED)
+foreach(page IN LISTS TASTO_MAN_PAGES)
+  configure_file(${TASTO_DIST}/man/${page} ${TASTO_DIST_BUILD}/man/${page} @ONLY)
+endforeach()
+configure_file(${TASTO_DIST}/changelog.in ${TASTO_DIST_BUILD}/changelog @ONLY)
+foreach(file IN ITEMS ${TASTO_MAN_PAGES} changelog)
+  if(file STREQUAL "changelog")
+    set(source ${TASTO_DIST_BUILD}/changelog)
+  else()
+    set(source ${TASTO_DIST_BUILD}/man/${file})
+  endif()
+  add_custom_command(OUTPUT ${source}.gz
+    COMMAND gzip -9 -n -c ${source} > ${source}.gz
+    DEPENDS ${source}
+    VERBATIM)
+  list(APPEND TASTO_COMPRESSED ${source}.gz)
+endforeach()
+add_custom_target(tasto_dist ALL DEPENDS ${TASTO_ICONS} ${TASTO_COMPRESSED})
+
+set(TASTO_INSTALLED_PROGRAMS $<TARGET_FILE:tastopisarz-text> $<TARGET_FILE:tastopisarz-replay>)
+if(TARGET tastopisarz)
+  list(PREPEND TASTO_INSTALLED_PROGRAMS $<TARGET_FILE:tastopisarz>)
+endif()
+install(PROGRAMS ${TASTO_INSTALLED_PROGRAMS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${TASTO_MATERIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tastopisarz)
+install(FILES ${TASTO_DIST}/tastopisarz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${TASTO_DIST_BUILD}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-text.1.gz ${TASTO_DIST_BUILD}/man/tastopisarz-replay.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TASTO_DIST}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${TASTO_DIST_BUILD}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: cpack -G DEB in the build folder gives tastopisarz_VERSION_ARCH.deb,
+# its dependencies worked out by dpkg-shlibdeps from the programs' libraries.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tastopisarz)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${TASTO_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch-typing tutor with Polish texts")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "touch-typing tutor with Polish texts\n A touch-typing course in 35 lessons and three levels, in a window that\n behaves like an 80 x 25 VGA text screen. A drawing of the keyboard lights\n the key to press; every key press is judged by the physical key and by\n which Shift and Alt, left or right, is held. Each exercise ends with the\n speed, the precision and a grade on the Polish school scale.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TASTO_HOMEPAGE}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)

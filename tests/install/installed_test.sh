@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The installed program as a user meets it: `cmake --install` into a staging prefix, the
+# programs byte for byte as built (their stamp intact), the menu entry and the metainfo
+# validated, the icons and the manual pages in place; then, as an unprivileged user
+# (uid 65534 when run as root) with a fresh HOME, the menu entry's "Bez pokazu wstępnego"
+# command under Xvfb: the first run makes ~/.local/share/tastopisarz/ with the lesson files,
+# asks about TAST.CFG and reaches the menu; a changed setting is saved; the next start finds
+# it.
+#   installed_test.sh BUILD_DIR
+# Exit status 77 (skipped) only when no X server can be started.
+set -uo pipefail
+# shellcheck source=../window/x_session.sh
+source "$(dirname "$0")/../window/x_session.sh"
+
+build=$(cd "$1" && pwd)
+x_start 77
+
+stage=$work/stage
+prefix=$stage/usr
+DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  fail "cmake --install: $(cat "$work/install.log")"
+
+for program in tastopisarz tastopisarz-text tastopisarz-replay; do
+  cmp -s "$build/$program" "$prefix/bin/$program" || fail "$program was changed on its way into bin/"
+done
+for lesson in TAST.L32 TAST.L33 TAST.L34 TAST.L35; do
+  cmp -s "$build/$lesson" "$prefix/share/tastopisarz/$lesson" || fail "share/tastopisarz/$lesson is not the build's"
+done
+desktop=$prefix/share/applications/tastopisarz.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$work/appstream.log")"
+grep -q '<launchable type="desktop-id">tastopisarz.desktop</launchable>' "$metainfo" || fail "no launchable"
+# Each PNG has the size of its folder (the IHDR width and height).
+for size in 16 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/tastopisarz.png
+  [ "$(od -An --endian=big -tu4 -j16 -N8 "$png" 2>/dev/null | tr -s ' ')" = " $size $size" ] ||
+    fail "$png is not a $size x $size PNG"
+done
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/tastopisarz.svg" || fail "no scalable icon"
+for page in man6/tastopisarz.6 man1/tastopisarz-text.1 man1/tastopisarz-replay.1; do
+  zcat "$prefix/share/man/$page.gz" | grep -q '^\.SH NAME' || fail "no manual page $page"
+done
+
+# The menu entry's action, as the desktop starts it.
+exec_line=$(sed -n '/^\[Desktop Action no-intro\]/,/^\[/s/^Exec=//p' "$desktop")
+[ "$exec_line" = "tastopisarz --no-intro" ] || fail "the action runs \"$exec_line\""
+grep -q '^Name\[pl\]=Bez pokazu wstępnego$' "$desktop" || fail "the action's Polish name"
+
+# An ordinary user with a fresh HOME, who may read the install but write only there.
+chmod 755 "$work"
+home=$work/home
+mkdir -p "$home"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null || fail "setpriv is needed to run as an unprivileged user"
+  chown 65534:65534 "$home"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+start_installed() {
+  # shellcheck disable=SC2086 # the Exec line is split into its words, as the desktop does
+  "${as_user[@]}" env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
+    SDL_AUDIODRIVER=dummy LSAN_OPTIONS="${LSAN_OPTIONS:-}" $exec_line >"$work/program.log" 2>&1 &
+  app_pid=$!
+  find_window Tastopisarz
+}
+folder=$home/.local/share/tastopisarz
+
+start_installed
+# The first run: Del answers the question about the missing TAST.CFG, Enter takes the
+# software Polish letters.
+sleep 0.5
+press_chord Del
+sleep 0.3
+press_chord Enter
+wait_for_menu
+for lesson in TAST.L32 TAST.L33 TAST.L34 TAST.L35; do
+  cmp -s "$prefix/share/tastopisarz/$lesson" "$folder/$lesson" || fail "$lesson was not copied into $folder"
+done
+[ -f "$folder/TAST.CFG" ] || fail "no TAST.CFG in $folder"
+[ "$(stat -c %a "$folder")" = 700 ] || fail "$folder has mode $(stat -c %a "$folder")"
+[ -z "${as_user[*]}" ] || [ "$(stat -c %u "$folder/TAST.CFG")" = 65534 ] || fail "TAST.CFG is not the user's"
+[ ! -e "$prefix/share/tastopisarz/TAST.CFG" ] || fail "a TAST.CFG was written into the install"
+grep -q '^DzwiekBledu=1' "$folder/TAST.CFG" || fail "the first run's TAST.CFG has no error sound"
+
+# Konfiguracja, Dźwięk: Space turns the error sound off, Enter keeps it; then "Zapisz
+# konfigurację" (the fourth item) and the window's close.
+for chord in Right Right Right Right Down Enter; do press_chord "$chord"; sleep 0.1; done
+sleep 0.3
+press_chord Space
+press_chord Enter
+sleep 0.3
+for chord in Down Down Down Down Enter; do press_chord "$chord"; sleep 0.1; done
+sleep 0.5
+close_program
+grep -q '^DzwiekBledu=0' "$folder/TAST.CFG" || fail "the saved TAST.CFG keeps the error sound on"
+
+# The next start asks nothing and shows the setting as saved.
+start_installed
+wait_for_menu
+for chord in Right Right Right Right Down Enter; do press_chord "$chord"; sleep 0.1; done
+sleep 0.5
+# The rows as read off the window (the software Polish letters read as "?").
+rows=$(read_rows 15 16)
+grep -q "│   D.wi.k b..du" <<<"$rows" || fail "the error sound is not shown off: $rows"
+grep -q "│ √ D.wi.k naciskanego" <<<"$rows" || fail "the key sound is not shown on: $rows"
+close_program
+echo "PASS: installed into a staging prefix; the user's folder made, the setting saved and found again"
