@@ -38,10 +38,25 @@ void KeyboardHook(void* context) {
       }
       break;
     case pc::kExtendedPrefix: m.ExtendedPrefix = 1; break;
-    default:
+    default: {
       m.ExtendedPrefix = 0;
       m.LastScanCode = byte;
+      const std::uint8_t code = byte & static_cast<std::uint8_t>(~pc::kReleaseBit);
+      const std::uint8_t bit = static_cast<std::uint8_t>(1u << (code % 8));
+      std::uint8_t& down = m.KeysDown[code / 8];
+      if (byte & pc::kReleaseBit) {
+        down = static_cast<std::uint8_t>(down & ~bit);
+      } else if (!(down & bit)) {
+        down = static_cast<std::uint8_t>(down | bit);
+        m.FreshPress = byte;
+        m.FreshLeftShift = m.LeftShift;
+        m.FreshRightShift = m.RightShift;
+        m.FreshLeftAlt = m.LeftAlt;
+        m.FreshRightAlt = m.RightAlt;
+        ++m.FreshPresses;
+      }
       break;
+    }
   }
   const pc::InterruptVector& previous = run.previousKeyboardHandler;
   if (previous.handler) previous.handler(previous.context);

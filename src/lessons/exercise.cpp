@@ -175,7 +175,7 @@ void EraseArrow(const ExerciseRun& run) {
 void WaitForPress(ExerciseRun& run) {
   ParkCursor();
   ModifierFlags& p = run.pressed;
-  WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt);
+  WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt, run.pressesTaken);
 }
 
 void TypeWithBackspace(ExerciseRun& run, ExerciseMode mode, TypedPositions& positions) {
@@ -241,7 +241,8 @@ PressKind JudgePress(ExerciseMode mode, std::uint8_t key, const ModifierFlags& p
   return PressKind::kWrong;
 }
 
-void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt) {
+void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt,
+                   std::uint8_t& pressesTaken) {
   constexpr int kRounds = 150;
   constexpr std::uint64_t kRoundMs = 2;
   pc::Machine& machine = TheMachine();
@@ -259,13 +260,24 @@ void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& l
     machine.WaitUntil(round_end, [] { return false; });
   }
   while (machine.KeyPressed()) machine.ReadKey();
-  // A release counts as no key: wait for the next press.
-  machine.WaitUntil(pc::kNoDeadline, [&] { return m.LastScanCode >= 1 && m.LastScanCode <= pc::kReleaseBit; });
-  key = m.LastScanCode;
-  leftShift = m.LeftShift != 0;
-  rightShift = m.RightShift != 0;
-  leftAlt = m.LeftAlt != 0;
-  rightAlt = m.RightAlt != 0;
+  if (m.FreshPresses != pressesTaken && m.LastScanCode != m.FreshPress) {
+    // A press that came and went (or gave way to another key's repeats) since the previous
+    // key was taken: take it as it was made.
+    key = m.FreshPress;
+    leftShift = m.FreshLeftShift != 0;
+    rightShift = m.FreshRightShift != 0;
+    leftAlt = m.FreshLeftAlt != 0;
+    rightAlt = m.FreshRightAlt != 0;
+  } else {
+    // A release counts as no key: wait for the next press.
+    machine.WaitUntil(pc::kNoDeadline, [&] { return m.LastScanCode >= 1 && m.LastScanCode <= pc::kReleaseBit; });
+    key = m.LastScanCode;
+    leftShift = m.LeftShift != 0;
+    rightShift = m.RightShift != 0;
+    leftAlt = m.LeftAlt != 0;
+    rightAlt = m.RightAlt != 0;
+  }
+  pressesTaken = m.FreshPresses;
   while (machine.KeyPressed()) machine.ReadKey();
 }
 
@@ -289,6 +301,7 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
   // The key that started the lesson may still be down: its press is not the first press.
   const ModifierState& m = TheRun().modifierState;
   TheMachine().WaitUntil(pc::kNoDeadline, [&] { return m.LastScanCode > pc::kReleaseBit; });
+  run.pressesTaken = m.FreshPresses;  // no press made before the run is one of its keys
   run.arrowColumn = 1;
   run.arrowRow = 18;
   switch (mode) {

@@ -39,6 +39,7 @@ struct ExerciseRun {
   int length = 0;
   int position = 1;
   std::uint8_t lastKey = 0;  // the key code WaitLessonKey returned last; 0 at the start
+  std::uint8_t pressesTaken = 0;  // the hook's FreshPresses when the last key was taken
   int arrowColumn = 1, arrowRow = 18;
   ModifierFlags required;  // for the current position
   ModifierFlags pressed;   // held with the last key
@@ -58,7 +59,14 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
 // code the previous call returned: while that key is still down (its make code repeating),
 // it is taken again only after 150 polling rounds of 2 ms, about every 300 ms. Shift and
 // Alt alone never come back as a key, and the BIOS buffer is emptied on the way.
-void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt);
+// pressesTaken holds the hook's FreshPresses as the previous key was taken (as the run
+// began, before the first); when a fresh press came since and the last scan code is no
+// longer that press (it came and went while the run was busy, as in the 150 ms after a
+// wrong key), that press is taken with the sides it was made with, instead of being lost.
+// Only the last such press is kept: there is no type-ahead beyond it. On return
+// pressesTaken is brought up to date.
+void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt,
+                   std::uint8_t& pressesTaken);
 
 // The lesson sounds; each starts a tone (when its switch is on) that the caller stops.
 void ClickSound();  // 2000 Hz, DzwiekNaukaStuk

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "support/harness.h"
@@ -42,6 +43,47 @@ TEST_F(KeyboardHookTest, TracksLeftAndRightShiftAndAlt) {
   Send({184, 54});
   EXPECT_EQ(modifierState.LeftAlt, 0);
   EXPECT_EQ(modifierState.RightShift, 1);
+}
+
+// Besides the last scan code the hook keeps the last fresh press: a make code that follows
+// its own break (or comes first), counted, with the four sides as they were at that press.
+// A held key's repeated make codes are no fresh presses; Shift, Alt, Ctrl and the prefix
+// are none either.
+TEST_F(KeyboardHookTest, KeepsTheLastFreshPressWithItsSides) {
+  struct Case {
+    const char* what;
+    std::vector<int> bytes;
+    int presses;  // fresh presses counted
+    int code;     // the last one's make code
+    std::array<bool, 4> sides;  // left Shift, right Shift, left Alt, right Alt
+  };
+  const std::array<bool, 4> none{}, lshift{true, false, false, false}, ralt{false, false, false, true};
+  const std::vector<Case> cases = {
+      {"nothing", {}, 0, 0, none},
+      {"a press", {30}, 1, 30, none},
+      {"a press and its release", {30, 158}, 1, 30, none},
+      {"a held key repeating", {30, 30, 30, 30}, 1, 30, none},
+      {"pressed again after its break", {30, 158, 30}, 2, 30, none},
+      {"a second key while the first is held", {30, 31, 31}, 2, 31, none},
+      {"the first again after the second's press", {30, 31, 30}, 2, 31, none},
+      {"with the left Shift held", {42, 30, 170}, 1, 30, lshift},
+      {"Shift pressed after the key", {30, 42}, 1, 30, none},
+      {"with the right Alt", {224, 56, 30, 158, 224, 184}, 1, 30, ralt},
+      {"Shift and Alt alone", {42, 170, 56, 184, 224, 56, 224, 184}, 0, 0, none},
+      {"Ctrl press and release", {29, 157}, 0, 0, none},
+      {"an arrow behind the prefix", {224, 72, 224, 200, 224, 72}, 2, 72, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestoreKeyboardVector();
+    InstallKeyboardHook();
+    for (int b : c.bytes) machine_.Keys().Interrupt(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(modifierState.FreshPresses, c.presses);
+    EXPECT_EQ(modifierState.FreshPress, c.code);
+    const std::array<bool, 4> sides{modifierState.FreshLeftShift != 0, modifierState.FreshRightShift != 0,
+                              modifierState.FreshLeftAlt != 0, modifierState.FreshRightAlt != 0};
+    EXPECT_EQ(sides, c.sides);
+  }
 }
 
 TEST_F(KeyboardHookTest, RightCtrlEndsThePrefixSoAltAfterItIsLeftAlt) {

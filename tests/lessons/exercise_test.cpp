@@ -260,18 +260,73 @@ TEST_F(ExerciseTest, AHeldKeyIsTakenAgainEvery150Rounds) {
   EXPECT_EQ(outcome.errors, 3);
 }
 
+// A fast typist: the key after a wrong one goes down 60 ms after it and comes up again
+// within the 150 ms that the run spends on the error. The hook remembered that press, so it
+// is taken, with the Shift held at the press (released again before the run looks), rather
+// than lost and every later key judged one position off. Only the last such press is
+// kept: of two presses in the pause the first is lost, as before.
+TEST_F(ExerciseTest, AKeyPressedAndReleasedWhileAWrongKeyIsHandledIsTaken) {
+  const struct {
+    const char* what;
+    ExerciseMode mode;
+    std::string text;
+    std::vector<const char*> burst;  // after the right first key: the wrong one, then these
+    std::vector<const char*> after;  // at the learner's pace, when the pause is long over
+    std::uint16_t errors;
+  } cases[] = {
+      {"mode 1", ExerciseMode::KeyboardOnly, "as", {"x", "s"}, {}, 1},
+      {"mode 2, with the right Shift", ExerciseMode::TextWithHints, "aS", {"x", "RShift+s"}, {}, 1},
+      {"mode 3", ExerciseMode::TextWithoutHints, "asd", {"x", "d"}, {}, 1},
+      {"mode 3, then Backspace", ExerciseMode::TextWithoutHints, "asd", {"x", "Backspace"}, {"s", "d"}, 0},
+      {"mode 1, two presses in the pause", ExerciseMode::KeyboardOnly, "as", {"x", "s", "d"}, {"s"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Press({"a"});
+    owned_->Wait(200);
+    // Each key held 20 ms, the next one down 40 ms after it: all within the 150 ms.
+    owned_->SetPace(c.burst.size() > 2 ? 20 : 30);
+    for (const char* chord : c.burst) ASSERT_TRUE(owned_->Press(chord)) << chord;
+    owned_->SetPace(100);
+    owned_->Wait(500);
+    for (const char* chord : c.after) ASSERT_TRUE(owned_->Press(chord)) << chord;
+    const Outcome outcome = Run(c.text, c.mode);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.errors, c.errors);
+  }
+}
+
+// The remembered press is the hook's last fresh one: a held wrong key's repeats are none, so
+// holding it still counts an error about every 300 ms and nothing more.
+TEST_F(ExerciseTest, AHeldWrongKeyIsNoFreshPressAfterItsFirst) {
+  owned_->SetPace(0);
+  owned_->Down("s");
+  for (int repeat = 0; repeat < 20; ++repeat) {
+    owned_->Wait(50);
+    owned_->Down("s");  // the keyboard's repeats of the held key
+  }
+  owned_->SetPace(100);
+  owned_->Up("s");
+  Press({"a"});
+  const Outcome outcome = Run("a", ExerciseMode::KeyboardOnly);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.errors, 3);
+}
+
 TEST_F(ExerciseTest, WaitLessonKeyTimesAHeldKey) {
   Reset(false);
   owned_->Down("LShift");
   owned_->Down("k");
   std::uint8_t key = 0;
   bool ls = false, rs = false, la = false, ra = false;
-  ASSERT_NO_THROW(WaitLessonKey(key, ls, rs, la, ra));
+  std::uint8_t taken = 0;
+  ASSERT_NO_THROW(WaitLessonKey(key, ls, rs, la, ra, taken));
   EXPECT_EQ(key, 37);
   EXPECT_TRUE(ls);
   EXPECT_FALSE(rs || la || ra);
   const std::uint64_t first = owned_->NowMs();
-  WaitLessonKey(key, ls, rs, la, ra);
+  WaitLessonKey(key, ls, rs, la, ra, taken);
   EXPECT_EQ(key, 37);
   EXPECT_EQ(owned_->NowMs() - first, 300u);
   EXPECT_FALSE(owned_->KeyPressed()) << "the BIOS buffer is emptied";
