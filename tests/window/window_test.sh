@@ -165,12 +165,13 @@ stop_test() {
 
 nodisplay_test() {
   local started=$SECONDS out
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 10 "$build/tastopisarz" 2>&1)
+  # Standard input is no terminal here, or the terminal edition would start instead.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 10 "$build/tastopisarz" 2>&1 </dev/null)
   code=$?
   [ "$code" -eq 1 ] || fail "without a display the program ended with $code: $out"
   grep -q "^tastopisarz: no display found" <<<"$out" || fail "without a display it says: $out"
   [ $((SECONDS - started)) -le 5 ] || fail "without a display it took $((SECONDS - started)) s"
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 10 "$build/tastopisarz" >"$work/offscreen.log" 2>&1
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 10 "$build/tastopisarz" >"$work/offscreen.log" 2>&1 </dev/null
   code=$?
   [ "$code" -eq 1 ] || fail "on the off-screen driver the program ended with $code"
   grep -q "^tastopisarz: no display found" "$work/offscreen.log" || fail "off-screen: $(cat "$work/offscreen.log")"
@@ -185,7 +186,7 @@ noproc_test() {
   program_folder "$work/window"
   local out
   out=$(unshare --mount --fork sh -c "mount -t tmpfs none /proc && \
-    exec env -u DISPLAY -u WAYLAND_DISPLAY '$work/window/tastopisarz'" 2>&1)
+    exec env -u DISPLAY -u WAYLAND_DISPLAY '$work/window/tastopisarz'" 2>&1 </dev/null)
   code=$?
   [ "$code" -eq 1 ] || fail "without /proc the program ended with $code: $out"
   grep -q "^tastopisarz: cannot tell where the running program lies" <<<"$out" || fail "without /proc it says: $out"
