@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -11,6 +12,7 @@ namespace pc {
 namespace {
 
 constexpr std::int16_t kAudioAmplitude = 6000;
+constexpr std::uint64_t kLongestWaitMs = 3600 * 1000;
 
 WebMachine* current_machine = nullptr;
 
@@ -85,14 +87,15 @@ void WebMachine::Sleep(std::uint64_t deadline_ms) {
     PersistChangedFiles();
     const std::uint64_t now = NowMs();
     if (now >= deadline_ms) return;
-    // Wake for the next blink too, to draw it, and for a held-back left Ctrl press.
-    std::uint64_t wake = std::min(deadline_ms, NextBlinkChangeMs(now));
+    // Wake for the next blink too, when it shows, and for a held-back left Ctrl press.
+    std::uint64_t wake = blink_shows_ ? std::min(deadline_ms, NextBlinkChangeMs(now)) : deadline_ms;
     if (const std::optional<double> due = keyboard_.SettleDueMs()) {
       const double due_ms = std::max(0.0, *due - start_ms_);
       wake = std::min<std::uint64_t>(wake, static_cast<std::uint64_t>(due_ms) + 1);
     }
     if (wake <= now) return;
-    if (tasto_web_wait(static_cast<double>(wake - now))) return;
+    // A wait without a deadline wakes hourly: the browser's timers take no longer delays.
+    if (tasto_web_wait(static_cast<double>(std::min<std::uint64_t>(wake - now, kLongestWaitMs)))) return;
     if (keyboard_.SettleDueMs()) return;
   }
 }
@@ -131,19 +134,46 @@ void WebMachine::Present() {
   const Shown before = shown_;
   shown_ = {true, screen.Generation(), font.Generation(), screen.Column(), screen.Row(), phase,
             content_changed ? AnyCellBlinks(screen) : shown_.blinking_cells};
+  if (content_changed || cursor_moved) blink_shows_ = shown_.blinking_cells || CursorBlinkShows();
   if (content_changed || characters_blinked) {
     RenderScreen(screen, font, phase, dots_);
     Show(0, 0, kDisplayWidth, kDisplayHeight);
     return;
   }
-  // Only the cursor changed: its old cell and its new one.
-  RenderCell(screen, font, phase, before.column, before.row, dots_);
-  Show((before.column - 1) * kCellWidth, (before.row - 1) * kCellHeight, kCellWidth, kCellHeight);
-  if (cursor_moved) {
-    RenderCell(screen, font, phase, screen.Column(), screen.Row(), dots_);
-    Show((screen.Column() - 1) * kCellWidth, (screen.Row() - 1) * kCellHeight, kCellWidth,
-         kCellHeight);
-  }
+  // Only the cursor changed: its old cell and its new one, each sent only when its dots
+  // differ (a cursor parked on a full block, as the program parks it, blinks unseen, and
+  // the page is left alone).
+  RedrawCell(before.column, before.row, phase);
+  if (cursor_moved) RedrawCell(screen.Column(), screen.Row(), phase);
+}
+
+bool WebMachine::CursorBlinkShows() {
+  const TextScreen& screen = Screen();
+  const int x = (screen.Column() - 1) * kCellWidth, y = (screen.Row() - 1) * kCellHeight;
+  std::array<std::uint8_t, kCellWidth * kCellHeight> on{};
+  RenderCell(screen, CharacterGenerator(), {.cursor_on = true}, screen.Column(), screen.Row(), dots_);
+  for (int dy = 0; dy < kCellHeight; ++dy)
+    std::copy_n(dots_.begin() + (y + dy) * kDisplayWidth + x, kCellWidth, on.begin() + dy * kCellWidth);
+  RenderCell(screen, CharacterGenerator(), {.cursor_on = false}, screen.Column(), screen.Row(), dots_);
+  bool differ = false;
+  for (int dy = 0; dy < kCellHeight && !differ; ++dy)
+    differ = !std::equal(on.begin() + dy * kCellWidth, on.begin() + (dy + 1) * kCellWidth,
+                         dots_.begin() + (y + dy) * kDisplayWidth + x);
+  return differ;
+}
+
+void WebMachine::RedrawCell(int column, int row, BlinkPhase phase) {
+  const int x = (column - 1) * kCellWidth, y = (row - 1) * kCellHeight;
+  std::array<std::uint8_t, kCellWidth * kCellHeight> old{};
+  for (int dy = 0; dy < kCellHeight; ++dy)
+    std::copy_n(dots_.begin() + (y + dy) * kDisplayWidth + x, kCellWidth, old.begin() + dy * kCellWidth);
+  RenderCell(Screen(), CharacterGenerator(), phase, column, row, dots_);
+  for (int dy = 0; dy < kCellHeight; ++dy)
+    if (!std::equal(old.begin() + dy * kCellWidth, old.begin() + (dy + 1) * kCellWidth,
+                    dots_.begin() + (y + dy) * kDisplayWidth + x)) {
+      Show(x, y, kCellWidth, kCellHeight);
+      return;
+    }
 }
 
 void WebMachine::PersistChangedFiles() {

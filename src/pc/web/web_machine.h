@@ -71,6 +71,11 @@ class WebMachine : public Machine {
   void Present();
   // Copies a rectangle of dots into the RGBA picture and hands it to the page.
   void Show(int x, int y, int width, int height);
+  // Does the cursor's cell look different with the cursor on and off? (It leaves the
+  // cursor's cell of dots_ rendered with the cursor off.)
+  bool CursorBlinkShows();
+  // Renders one cell (column, row from 1) and sends it when its dots have changed.
+  void RedrawCell(int column, int row, BlinkPhase phase);
   void PersistChangedFiles();
 
   Options options_;
@@ -79,6 +84,7 @@ class WebMachine : public Machine {
   std::vector<std::uint8_t> dots_;
   std::vector<std::uint8_t> rgba_;
   Shown shown_;
+  bool blink_shows_ = true;  // a blink clock changes what the screen shows
   std::vector<std::string> persisted_contents_;
   std::unique_ptr<SpeakerWave> wave_;
   std::vector<std::int16_t> samples_;
