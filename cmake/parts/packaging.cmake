@@ -9,6 +9,9 @@
 #   share/doc/tastopisarz/     the licence, the README, the changelog
 # The programs are copied as they are: the build stamps a checksum into each, and the
 # start-up check refuses a changed file, so no install step may strip or edit them.
+if(EMSCRIPTEN)
+  return()  # the browser edition is a page (scripts/web.sh), not a package
+endif()
 include(GNUInstallDirs)
 
 set(TASTO_APPSTREAM_ID "invalid.tastopisarz.tastopisarz" CACHE STRING
