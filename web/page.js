@@ -10,6 +10,7 @@
   const skipBox = document.getElementById('skip-intro');
   const endedPanel = document.getElementById('ended');
   const restartButton = document.getElementById('restart');
+  const endedMessage = document.getElementById('ended-message');
   const failurePanel = document.getElementById('failure');
   const kSkipIntroKey = 'tastopisarz.pominPokazWstepny';
   const kWidth = 720, kHeight = 400;
@@ -146,9 +147,11 @@
     });
   }
 
-  function finished(code) {
+  function finished(code, failure) {
     stats.state = 'ended';
     stats.exitCode = code;
+    stats.failure = failure;
+    endedMessage.textContent = failure ? `Program zakończył pracę: ${failure}` : 'Program zakończył pracę.';
     endedPanel.hidden = false;
     restartButton.focus();
     return new Promise(resolve => {

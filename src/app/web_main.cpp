@@ -24,8 +24,11 @@ constexpr const char* kStoreFolder = "/store";
 constexpr const char* kConfigFile = "TAST.CFG";
 
 EM_JS(int, tasto_web_skip_intro, (), { return Module.tasto.skipIntro() ? 1 : 0; });
-// Shows that the program has ended and resolves when the user asks for a new run.
-EM_ASYNC_JS(void, tasto_web_finished, (int code), { await Module.tasto.finished(code); });
+// Shows that the program has ended (with the failure it stopped on, if any) and resolves
+// when the user asks for a new run.
+EM_ASYNC_JS(void, tasto_web_finished, (int code, const char* failure), {
+  await Module.tasto.finished(code, UTF8ToString(failure));
+});
 EM_JS(void, tasto_web_fail, (const char* message), { Module.tasto.fail(UTF8ToString(message)); });
 
 // The copy of TAST.CFG that an earlier visit kept goes into the program's folder.
@@ -52,6 +55,7 @@ int main() {
   std::unique_ptr<pc::WebMachine> machine;
   for (;;) {
     int code = 0;
+    std::string failure;
     try {
       machine.reset();
       machine = std::make_unique<pc::WebMachine>(pc::WebMachine::Options{
@@ -60,10 +64,11 @@ int main() {
           .store_folder = kStoreFolder});
       code = tasto::RunProgram(*machine, std::nullopt, {.skip_intro = tasto_web_skip_intro() != 0});
       machine->Flush();
+      failure = machine->FailureMessage();
     } catch (const std::exception& failure) {
       tasto_web_fail(failure.what());
       return 1;
     }
-    tasto_web_finished(code);
+    tasto_web_finished(code, failure.c_str());
   }
 }

@@ -163,3 +163,28 @@ test('after "Koniec" the page starts the program again on Enter, as from a fresh
   assert.deepEqual(page.problems, []);
   await context.close();
 });
+
+test('a changed program module stops at the start-up check, and the page offers a new start', async () => {
+  const context = await site.browser.newContext();
+  // The module as served, with one letter of a text in its data changed: still a valid
+  // module, but no longer the one the build stamped.
+  await context.route('**/tastopisarz.wasm', async route => {
+    const response = await route.fetch();
+    const bytes = Buffer.from(await response.body());
+    const at = bytes.indexOf('momencik');
+    assert.ok(at > 0, 'the text is in the module');
+    bytes[at] = 'M'.charCodeAt(0);
+    await route.fulfill({ response, body: bytes });
+  });
+  const page = await visit(context);
+  await page.waitForFunction(() => window.tastopisarz.stats().state === 'ended');
+  const text = await screen(page);
+  assert.match(text, /Momencik/);
+  assert.match(text, /Blad w pliku tastopisarz\.wasm - plik programu zostal zmieniony lub uszkodzony\./);
+  assert.ok(await page.isVisible('#restart'));
+  assert.match(await page.textContent('#ended'), /Program zakończył pracę/);
+  await press(page, 'Enter');  // started again: the same module, the same stop
+  await page.waitForFunction(() => window.tastopisarz.stats().runs === 2 && window.tastopisarz.stats().state === 'ended');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
