@@ -16,7 +16,8 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTASTO_SANITIZE=ON -DTASTO_WINDOW=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON --no-warn-unused-cli >/dev/null
 cmake --build build-sanitize -j"$jobs"
-(cd build-sanitize && ctest --output-on-failure -j"$jobs" -LE window)
+# The real X server's tests and the slow whole-program runs on the real clock ran above.
+(cd build-sanitize && ctest --output-on-failure -j"$jobs" -LE "window|slow")
 
 # As root, permissions do not bite and the read-only folder cases skip themselves: run them
 # once more as an unprivileged user where the system allows it.

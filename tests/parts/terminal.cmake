@@ -7,3 +7,25 @@ else()
   list(FILTER sources EXCLUDE REGEX "/tests/terminal/")
   set_property(TARGET tasto_tests PROPERTY SOURCES ${sources})
 endif()
+
+# The whole program on a pseudo-terminal fed with the protocol's key codes (python3, as the
+# real kitty of the test below also needs).
+if(TARGET tasto_terminal AND TARGET tastopisarz)
+  find_program(TASTO_PYTHON3 python3)
+  if(TASTO_PYTHON3)
+    set(TASTO_PTY_TEST ${CMAKE_CURRENT_SOURCE_DIR}/terminal/pty_test.py)
+    add_test(NAME terminal.pty_terminal_state COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} terminal ${CMAKE_BINARY_DIR})
+    set_tests_properties(terminal.pty_terminal_state PROPERTIES LABELS terminal TIMEOUT 60)
+    # The introduction takes its time on the real clock.
+    add_test(NAME terminal.pty_lesson23_shift_sides COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} lesson23 ${CMAKE_BINARY_DIR})
+    set_tests_properties(terminal.pty_lesson23_shift_sides PROPERTIES LABELS "terminal;slow" TIMEOUT 240)
+  endif()
+endif()
+
+# The program and the protocol's key codes in a real kitty under Xvfb: physical keys from
+# xdotool, the screen read back with kitty's remote control.
+if(TARGET tasto_terminal AND TARGET tastopisarz)
+  add_executable(tasto-terminal-key-probe ${CMAKE_CURRENT_SOURCE_DIR}/terminal/terminal_key_probe.cpp)
+  target_link_libraries(tasto-terminal-key-probe PRIVATE tasto_terminal)
+  set_target_properties(tasto-terminal-key-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()

@@ -1,0 +1,213 @@
+"""A pseudo-terminal that answers as kitty does: the program runs on its slave side, the
+keys go in as the kitty keyboard protocol's escape codes, and what the program writes is
+read into an 80 x 25 (or other) grid of characters by a small screen model that knows the
+sequences the terminal machine uses (cursor placement, erase, colours, modes)."""
+import fcntl
+import os
+import pty
+import re
+import select
+import signal
+import struct
+import termios
+import time
+
+# Key names of the replay scripts -> (key code, final byte) of the protocol.
+KEYS = {
+    "Esc": (27, "u"), "Enter": (13, "u"), "Tab": (9, "u"), "Backspace": (127, "u"),
+    "Space": (32, "u"), "LShift": (57441, "u"), "RShift": (57447, "u"),
+    "LCtrl": (57442, "u"), "RCtrl": (57448, "u"), "LAlt": (57443, "u"), "RAlt": (57449, "u"),
+    "Up": (1, "A"), "Down": (1, "B"), "Right": (1, "C"), "Left": (1, "D"),
+    "Home": (1, "H"), "End": (1, "F"), "Ins": (2, "~"), "Del": (3, "~"),
+    "PgUp": (5, "~"), "PgDn": (6, "~"), "F1": (1, "P"), "F2": (1, "Q"), "F3": (13, "~"),
+    "F4": (1, "S"), "F5": (15, "~"), "F6": (17, "~"), "F7": (18, "~"), "F8": (19, "~"),
+    "F9": (20, "~"), "F10": (21, "~"), "F11": (23, "~"), "F12": (24, "~"),
+}
+for c in "abcdefghijklmnopqrstuvwxyz0123456789-=[];',./`\\":
+    KEYS[c] = (ord(c), "u")
+
+MODIFIER_BITS = {"LShift": 1, "RShift": 1, "LAlt": 2, "RAlt": 2, "LCtrl": 4, "RCtrl": 4}
+
+
+def key_sequence(name, action, modifiers=0):
+    """The escape code kitty sends for a key event (action 1 press, 2 repeat, 3 release)."""
+    code, final = KEYS[name]
+    mods = 1 + modifiers
+    if action == 1 and mods == 1:
+        return "\x1b[%du" % code if final == "u" else ("\x1b[%d~" % code if final == "~" else "\x1b[" + final)
+    return "\x1b[%d;%d:%d%s" % (code, mods, action, final)
+
+
+class Screen:
+    def __init__(self, columns, rows):
+        self.resize(columns, rows)
+        self.pending = b""
+
+    def resize(self, columns, rows):
+        self.columns, self.rows = columns, rows
+        self.cells = [[" "] * columns for _ in range(rows)]
+        self.x = self.y = 0
+
+    def feed(self, data):
+        text = (self.pending + data)
+        self.pending = b""
+        # Keep an unfinished escape or UTF-8 sequence for the next read.
+        cut = text.rfind(b"\x1b")
+        if cut >= 0 and not re.match(rb"\x1b\[[0-9;:?<>=$ ]*[@-~]", text[cut:]):
+            self.pending, text = text[cut:], text[:cut]
+        s = text.decode("utf-8", errors="ignore")
+        i = 0
+        while i < len(s):
+            m = re.match(r"\x1b\[([0-9;:?<>=$ ]*)([@-~])", s[i:])
+            if m:
+                params, final = m.group(1), m.group(2)
+                if final == "H" and not params.startswith("?"):
+                    parts = [int(p) if p else 1 for p in (params.split(";") + ["", ""])[:2]]
+                    self.y, self.x = parts[0] - 1, parts[1] - 1
+                elif final == "J" and params == "2":
+                    self.cells = [[" "] * self.columns for _ in range(self.rows)]
+                i += m.end()
+                continue
+            c = s[i]
+            i += 1
+            if c == "\r":
+                self.x = 0
+            elif c == "\n":
+                self.y = min(self.y + 1, self.rows - 1)
+            elif c >= " ":
+                if 0 <= self.y < self.rows and 0 <= self.x < self.columns:
+                    self.cells[self.y][self.x] = c
+                self.x = min(self.x + 1, self.columns - 1)
+
+    def row(self, n):
+        return "".join(self.cells[n - 1])
+
+    def text(self):
+        return "\n".join("".join(r) for r in self.cells)
+
+
+class FakeKitty:
+    def __init__(self, argv, cwd, columns=80, rows=25, answer=True, env=None):
+        self.answer = answer
+        self.output = b""
+        self.screen = Screen(columns, rows)
+        pid, fd = pty.fork()
+        if pid == 0:
+            # The session leader stands for the shell: the program runs as a job of its own
+            # in the foreground (so that it can be stopped; a session leader's group is
+            # orphaned and ignores SIGTSTP), and its exit code is the leader's.
+            try:
+                os.chdir(cwd)
+                e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+                e.update(env or {})
+                e.setdefault("SDL_AUDIODRIVER", "dummy")
+                job = os.fork()
+                if job == 0:
+                    os.setpgid(0, 0)
+                    os.execve(argv[0], argv, e)
+                os.setpgid(job, job)
+                os.tcsetpgrp(0, job)
+                _, status = os.waitpid(job, 0)
+                os._exit(os.waitstatus_to_exitcode(status) & 0xFF)
+            finally:
+                os._exit(127)
+        self.leader, self.fd = pid, fd
+        self.pid = None
+        for _ in range(200):
+            try:
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    children = f.read().split()
+            except OSError:
+                children = []
+            if children:
+                self.pid = int(children[0])
+                break
+            time.sleep(0.005)
+        self.set_size(columns, rows, signal_it=False)
+        self.exit_code = None
+
+    def set_size(self, columns, rows, signal_it=True):
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.screen.resize(columns, rows)
+        if signal_it:
+            os.kill(self.pid, signal.SIGWINCH)
+
+    def pump(self, seconds=0.05):
+        """Reads what the program writes for a while; answers its queries."""
+        end = time.monotonic() + seconds
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                break
+            r, _, _ = select.select([self.fd], [], [], left)
+            if not r:
+                break
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                self.reap()
+                break
+            if not data:
+                break
+            self.output += data
+            if self.answer and b"\x1b[?u" in data:
+                os.write(self.fd, b"\x1b[?0u\x1b[?62;22c")
+            self.screen.feed(data)
+
+    def send(self, text):
+        os.write(self.fd, text.encode())
+
+    def press_chord(self, chord, pace=0.02):
+        parts = chord.split("+") if chord != "+" else ["+"]
+        mods = 0
+        for p in parts[:-1]:
+            self.send(key_sequence(p, 1, mods))
+            mods |= MODIFIER_BITS[p]
+            self.pump(pace)
+        self.send(key_sequence(parts[-1], 1, mods))
+        self.pump(pace)
+        self.send(key_sequence(parts[-1], 3, mods))
+        self.pump(pace)
+        for p in reversed(parts[:-1]):
+            mods &= ~MODIFIER_BITS[p]
+            self.send(key_sequence(p, 3, mods))
+            self.pump(pace)
+
+    def wait_for(self, condition, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if condition():
+                return True
+            self.pump(0.05)
+            if self.reap() is not None:
+                return condition()
+        return condition()
+
+    def stopped(self):
+        try:
+            with open("/proc/%d/stat" % self.pid) as f:
+                return f.read().rsplit(")", 1)[1].split()[0] == "T"
+        except OSError:
+            return False
+
+    def reap(self):
+        if self.exit_code is None:
+            pid, status = os.waitpid(self.leader, os.WNOHANG)
+            if pid:
+                self.exit_code = os.waitstatus_to_exitcode(status)
+        return self.exit_code
+
+    def wait_exit(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end and self.reap() is None:
+            self.pump(0.05)
+        return self.exit_code
+
+    def kill(self):
+        if self.reap() is None:
+            for pid in (self.pid, self.leader):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except (OSError, TypeError):
+                    pass
+            os.waitpid(self.leader, 0)

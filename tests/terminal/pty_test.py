@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""The whole program in the terminal, on a pseudo-terminal that answers as kitty does.
+
+  pty_test.py lesson23 BUILD_DIR  the introduction passed with Space, then lesson 23 typed
+                                  with the Shift of the other hand, the first two capitals
+                                  first with the wrong (left) Shift: the result page counts
+                                  exactly those two errors
+  pty_test.py terminal BUILD_DIR  the terminal's state: a terminal that does not answer is
+                                  refused in one line with exit 1; too small a terminal gets
+                                  the request to enlarge it and the program goes on when it
+                                  is big enough; SIGTSTP gives the terminal back and the
+                                  program draws itself anew when continued; SIGTERM ends it
+                                  with exit 0; each time the settings are as they were found
+The screen is read back from what the program writes (fake_kitty.Screen)."""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fake_kitty  # noqa: E402
+
+
+def fail(message, kitty=None):
+    print("FAIL: " + message, file=sys.stderr)
+    if kitty is not None:
+        print(kitty.screen.text(), file=sys.stderr)
+        kitty.kill()
+    sys.exit(1)
+
+
+def program_folder(build, folder):
+    os.makedirs(folder)
+    shutil.copy(os.path.join(build, "tastopisarz"), folder)
+    for name in os.listdir(build):
+        if name.startswith("TAST."):
+            shutil.copy(os.path.join(build, name), folder)
+    # The first run's answers on the scripted machine: a new TAST.CFG, plain letters.
+    script = os.path.join(folder, "..", "first-run.script")
+    with open(script, "w") as f:
+        f.write("press Del\npress 2\n")
+    subprocess.run([os.path.join(build, "tastopisarz-replay"), folder, script],
+                   stdout=subprocess.DEVNULL, check=True)
+    if not os.path.exists(os.path.join(folder, "TAST.CFG")):
+        fail("the first run wrote no configuration")
+
+
+def lesson23(build, work):
+    folder = os.path.join(work, "program")
+    program_folder(build, folder)
+    kitty = fake_kitty.FakeKitty([os.path.join(folder, "tastopisarz"), "--terminal"], folder)
+    # The introduction: Space at every wait until the menu bar stands on row 1.
+    if not kitty.wait_for(lambda: "Tastopisarz" in kitty.screen.text(), 5):
+        fail("the program drew nothing", kitty)
+    for _ in range(400):
+        if "Poziom III" in kitty.screen.row(1):
+            break
+        if kitty.reap() is not None:
+            fail("the program ended in the introduction with %s" % kitty.exit_code, kitty)
+        kitty.press_chord("Space")
+        kitty.pump(0.25)
+    else:
+        fail("the main menu never came up", kitty)
+    for chord in ["Right", "Enter", "Down", "Enter"]:
+        kitty.press_chord(chord)
+        kitty.pump(0.15)
+    if not kitty.wait_for(lambda: "Lekcja 23" in kitty.screen.row(14), 3):
+        fail("lesson 23 did not open", kitty)
+    kitty.press_chord("Space")
+    kitty.pump(0.5)
+    drill = kitty.screen.row(17)
+    chords, wrong = [], 0
+    for i in range(40):
+        c = drill[2 * i]
+        if c in "abcdefghijklmnopqrstuvwxyz0123456789;',./[]=-":
+            chords.append(c)
+        elif c in "QWERTASDFGZXCVB":
+            if wrong < 2:
+                chords += ["LShift+" + c.lower(), "pause"]
+                wrong += 1
+            chords.append("RShift+" + c.lower())
+        elif c == " ":
+            chords.append("Space")
+        elif c == "←":
+            chords.append("Backspace")
+        elif c == "◄":
+            chords.append("Enter")
+        else:
+            fail("cannot type %r of the drill %r" % (c, drill), kitty)
+    if wrong != 2:
+        fail("the drill has fewer than two capitals: %r" % drill, kitty)
+    for chord in chords:
+        if chord == "pause":
+            kitty.pump(0.2)
+        else:
+            kitty.press_chord(chord, pace=0.01)
+    kitty.wait_for(lambda: "Koniec nauki" in kitty.screen.text(), 3)
+    result = "\n".join(kitty.screen.row(r) for r in (17, 18, 19, 22))
+    print(result)
+    for want in ["Koniec nauki", "ilosc znakow: 40", "ilosc bledow: 2", "ocena: mierna"]:
+        if want not in result:
+            fail("the result page lacks %r" % want, kitty)
+    kitty.kill()
+    print("PASS: lesson 23 in the terminal: right Shift counted right, left Shift counted as errors")
+
+
+def settings_of(kitty):
+    # On Linux the master side reads the terminal's settings of the slave side.
+    return termios.tcgetattr(kitty.fd)
+
+
+def terminal(build, work):
+    folder = os.path.join(work, "program")
+    program_folder(build, folder)
+    argv = [os.path.join(folder, "tastopisarz"), "--terminal", "--no-intro"]
+
+    # A terminal that does not answer the query: one line, exit 1, settings untouched.
+    # What a new terminal's settings are (every pseudo-terminal starts with the same).
+    master, slave = os.openpty()
+    found = termios.tcgetattr(slave)
+    os.close(master)
+    os.close(slave)
+    silent = fake_kitty.FakeKitty(argv, folder, answer=False)
+    started = time.monotonic()
+    code = silent.wait_exit(5)
+    took = time.monotonic() - started
+    text = silent.output.decode("utf-8", "replace")
+    if code != 1:
+        fail("a terminal without the protocol ended the program with %s" % code, silent)
+    lines = [line for line in text.split("\x1b[c", 1)[-1].splitlines() if line.strip()]
+    if len(lines) != 1 or "kitty" not in lines[0] or "WezTerm" not in lines[0]:
+        fail("the refusal is not one line naming the terminals that can: %r" % text)
+    if "\x1b[?1049h" in text or took > 2:
+        fail("the refusal took the screen or %.1f s" % took)
+    if settings_of(silent) != found:
+        fail("the refusal left the terminal's settings changed")
+    print("PASS: refused in one line: " + lines[0])
+
+    # Too small: the request, no screen of the program; big enough: the menu.
+    kitty = fake_kitty.FakeKitty(argv, folder, columns=60, rows=20)
+    time.sleep(0.05)
+    kitty.pump(0.1)
+    if not kitty.wait_for(lambda: "80 × 25" in kitty.screen.text(), 3):
+        fail("no request to enlarge a 60 x 20 terminal", kitty)
+    if "Poziom" in kitty.screen.text():
+        fail("the program drew into too small a terminal", kitty)
+    kitty.set_size(100, 30)
+    if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.text(), 3):
+        fail("the program did not go on when the terminal grew", kitty)
+    # The screen sits in the middle of the bigger terminal: its row 1 on row 3.
+    if "Poziom III" not in kitty.screen.row(3):
+        fail("the menu bar is not on row 3 of a 30-row terminal", kitty)
+    print("PASS: too small a terminal waits for 80 x 25; then the program draws in its middle")
+
+    # Suspended: the terminal is given back (flags popped, main screen, settings as found);
+    # continued: raw again, the screen drawn anew.
+    kitty.output = b""
+    os.kill(kitty.pid, signal.SIGTSTP)
+    for _ in range(40):
+        kitty.pump(0.05)
+        if kitty.stopped():
+            break
+    else:
+        fail("SIGTSTP did not stop the program", kitty)
+    given_back = kitty.output.decode("utf-8", "replace")
+    for sequence in ["\x1b[<u", "\x1b[?1049l", "\x1b[?2004l", "\x1b[?1004l"]:
+        if sequence not in given_back:
+            fail("stopped without giving back %r: %r" % (sequence, given_back[-80:]), kitty)
+    if settings_of(kitty) != found:
+        fail("the stopped program left the terminal's settings changed", kitty)
+    kitty.output = b""
+    kitty.screen.resize(100, 30)
+    os.kill(kitty.pid, signal.SIGCONT)
+    if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.text(), 3):
+        fail("the continued program did not draw itself anew", kitty)
+    taken = kitty.output.decode("utf-8", "replace")
+    if "\x1b[?1049h" not in taken or "\x1b[>15u" not in taken:
+        fail("continued without the alternate screen and the protocol's flags: %r" % taken[:80], kitty)
+    if settings_of(kitty)[3] & termios.ICANON:
+        fail("continued in cooked mode", kitty)
+    print("PASS: SIGTSTP gives the terminal back; after SIGCONT the program is back, drawn anew")
+
+    # Keys still count after all that: Right opens the second menu's list.
+    kitty.press_chord("Down")
+    if not kitty.wait_for(lambda: "Lekcja 1" in kitty.screen.text() or "Lekcja  1" in kitty.screen.text(), 3):
+        fail("Down did not open the first list after the suspend", kitty)
+
+    # SIGTERM: the program ends as "Koniec" does, exit 0, the terminal as found.
+    kitty.output = b""
+    os.kill(kitty.pid, signal.SIGTERM)
+    code = kitty.wait_exit(5)
+    if code != 0:
+        fail("SIGTERM ended the program with %s" % code, kitty)
+    ending = kitty.output.decode("utf-8", "replace")
+    if not ending.rstrip("\r\n").endswith("\x1b[?1049l") or "\x1b[<u" not in ending:
+        fail("SIGTERM did not give the terminal back: %r" % ending[-80:])
+    if settings_of(kitty) != found:
+        fail("the program left the terminal's settings changed")
+    print("PASS: SIGTERM ends the program with 0 and gives the terminal back as found")
+
+
+def main():
+    mode, build = sys.argv[1], os.path.abspath(sys.argv[2])
+    work = tempfile.mkdtemp()
+    try:
+        {"lesson23": lesson23, "terminal": terminal}[mode](build, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
