@@ -28,4 +28,10 @@ if(TARGET tasto_terminal AND TARGET tastopisarz)
   add_executable(tasto-terminal-key-probe ${CMAKE_CURRENT_SOURCE_DIR}/terminal/terminal_key_probe.cpp)
   target_link_libraries(tasto-terminal-key-probe PRIVATE tasto_terminal)
   set_target_properties(tasto-terminal-key-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(TASTO_KITTY_TEST ${CMAKE_CURRENT_SOURCE_DIR}/terminal/kitty_test.sh)
+  add_test(NAME terminal.kitty_keys COMMAND ${TASTO_KITTY_TEST} keys ${CMAKE_BINARY_DIR})
+  add_test(NAME terminal.kitty_lesson23 COMMAND ${TASTO_KITTY_TEST} lesson ${CMAKE_BINARY_DIR})
+  # An X server's tests carry the window label too (the sanitizer pass leaves them out).
+  set_tests_properties(terminal.kitty_keys terminal.kitty_lesson23 PROPERTIES
+    LABELS "terminal;window" SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()

@@ -177,6 +177,7 @@ void TerminalMachine::TakeOver() {
   Write("\x1b[?1049h\x1b[>" + std::to_string(kProtocolFlags) + "u" + ModeSet(kFocusReportsMode, true) +
         ModeSet(kBracketedPasteMode, true));
   taken_over_ = true;
+  HoldStandardError();
   parser_.Reset();
   shown_valid_ = false;
   CheckSize();
@@ -191,6 +192,39 @@ void TerminalMachine::GiveBack() {
   std::memcpy(&found, found_.data(), sizeof found);
   // Whatever the terminal sent meanwhile (the releases of the last keys) is the machine's.
   tcsetattr(options_.input_fd, TCSAFLUSH, &found);
+  ReleaseStandardError();
+}
+
+void TerminalMachine::HoldStandardError() {
+  if (saved_stderr_ >= 0 || !isatty(STDERR_FILENO)) return;
+  held_stderr_ = std::tmpfile();
+  if (!held_stderr_) return;
+  std::fflush(stderr);
+  saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved_stderr_ < 0 || dup2(fileno(held_stderr_), STDERR_FILENO) < 0) {
+    if (saved_stderr_ >= 0) close(saved_stderr_);
+    saved_stderr_ = -1;
+    std::fclose(held_stderr_);
+    held_stderr_ = nullptr;
+  }
+}
+
+void TerminalMachine::ReleaseStandardError() {
+  if (saved_stderr_ < 0) return;
+  std::fflush(stderr);
+  dup2(saved_stderr_, STDERR_FILENO);
+  close(saved_stderr_);
+  saved_stderr_ = -1;
+  // What was held, up to a screenful of lines' worth.
+  char buffer[4096];
+  std::rewind(held_stderr_);
+  std::size_t total = 0, n;
+  while (total < 64 * 1024 && (n = std::fread(buffer, 1, sizeof buffer, held_stderr_)) > 0) {
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, buffer, n);
+    total += n;
+  }
+  std::fclose(held_stderr_);
+  held_stderr_ = nullptr;
 }
 
 void TerminalMachine::CheckSize() {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <bitset>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ class TerminalMachine : public Machine {
   void Query();
   void TakeOver();
   void GiveBack();
+  void HoldStandardError();
+  void ReleaseStandardError();
   void RawMode();
   // Reads what the terminal has sent (without waiting) and handles it; returns whether a
   // byte went to interrupt 9. With deliver false keys are dropped.
@@ -88,6 +91,11 @@ class TerminalMachine : public Machine {
   std::uint64_t stopped_ms_ = 0;  // time the machine stood still (too small, suspended)
   std::vector<unsigned char> found_;  // the terminal's settings as found (a struct termios)
   bool taken_over_ = false;
+  // While the machine shows its screen, what libraries write to standard error (the sound
+  // system's complaints) would land in the middle of it: it goes to a file, and is written
+  // out when the terminal is given back.
+  int saved_stderr_ = -1;
+  std::FILE* held_stderr_ = nullptr;
   bool output_dead_ = false;
   // The modes the machine changes, as found: set (true) or reset.
   bool found_focus_reports_ = false;

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The terminal edition in a real kitty under a virtual X server (Xvfb), keys sent as
+# physical keys by X keycode with xdotool, the screen read back with kitty's remote control.
+#   kitty_test.sh keys BUILD_DIR    left and right Shift, Alt and Ctrl arrive as their own
+#                                   set-1 bytes, a held key repeats its make code, and under a
+#                                   German layout the physical keys still count (the key that
+#                                   types z there is the PC's y)
+#   kitty_test.sh lesson BUILD_DIR  the program (without the introduction) in kitty: lesson 23
+#                                   typed with the Shift of the other hand, the first two
+#                                   capitals first with the left Shift: 2 errors; then "Koniec"
+#                                   ends it with exit code 0
+# Exit status 77 (skipped) when there is no X server or no kitty.
+set -uo pipefail
+# shellcheck source=../window/x_session.sh
+source "$(dirname "$0")/../window/x_session.sh"
+
+mode=$1
+build=$(cd "$2" && pwd)
+if ! command -v kitty >/dev/null; then
+  echo "SKIP: kitty is not installed"
+  exit 77
+fi
+x_start 77
+export LIBGL_ALWAYS_SOFTWARE=1
+socket="unix:$work/kitty.socket"
+
+# Runs a command in a new kitty window of 80 x 25 cells, with remote control on $socket.
+start_kitty() {
+  kitty --config NONE -o allow_remote_control=yes --listen-on "$socket" \
+    -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no \
+    -o window_padding_width=0 --title tasto-kitty "$@" >"$work/kitty.log" 2>&1 &
+  app_pid=$!
+  find_window tasto-kitty
+}
+
+# The rows of kitty's screen (numbered from 1) as text.
+screen_rows() {
+  local all
+  all=$(kitty @ --to "$socket" get-text 2>/dev/null) || return 1
+  local row
+  for row in "$@"; do sed -n "${row}p" <<<"$all"; done
+}
+
+wait_for_text() {
+  local row=$1 text=$2
+  for _ in $(seq 50); do
+    screen_rows "$row" | grep -q "$text" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "kitty ended: $(cat "$work/kitty.log")"
+    sleep 0.1
+  done
+  fail "\"$text\" never showed on row $row: $(screen_rows 1 2 3)"
+}
+
+keys_test() {
+  start_kitty "$build/tests/tasto-terminal-key-probe" "$work/bytes"
+  wait_for_text 1 "tasto-terminal-key-probe"
+  local key
+  for key in LShift RShift LAlt RAlt LCtrl RCtrl; do
+    x_key keydown "$key"
+    x_key keyup "$key"
+  done
+  # Held past the typematic delay, a key repeats its make code; one break ends it.
+  x_key keydown a
+  sleep 1.2
+  x_key keyup a
+  # A German layout: the key that types z is the PC's y, the one that types ö its ;.
+  setxkbmap de || fail "setxkbmap cannot set a German layout"
+  sleep 0.5
+  x_key keydown y
+  x_key keyup y
+  x_key keydown ";"
+  x_key keyup ";"
+  setxkbmap us
+  x_key keydown Esc
+  x_key keyup Esc
+  timeout 10 tail --pid="$app_pid" -f /dev/null
+  app_pid=""
+  local got want
+  got=$(tr '\n' ' ' <"$work/bytes")
+  want="2A AA 36 B6 38 B8 E0 38 E0 B8 1D 9D E0 1D E0 9D (1E ){3,}9E 15 95 27 A7 01 81 "
+  [[ "$got" =~ ^$want$ ]] || fail "bytes: $got; expected: $want"
+  echo "PASS: $got"
+}
+
+lesson_test() {
+  program_folder "$work/program"
+  printf 'press Del\npress 2\n' >"$work/first-run.script"
+  "$build/tastopisarz-replay" "$work/program" "$work/first-run.script" >/dev/null
+  [ -e "$work/program/TAST.CFG" ] || fail "the first run wrote no configuration"
+  start_kitty sh -c "'$work/program/tastopisarz' --terminal --no-intro; echo \$? >'$work/exit'"
+  wait_for_text 1 "Poziom III"
+  for k in Right Enter Down Enter; do
+    press_chord "$k"
+    sleep 0.2
+  done
+  wait_for_text 14 "Lekcja 23"
+  press_chord Space
+  sleep 0.5
+  # The drill stands on row 17, a character in every second column.
+  local drill c lower i
+  drill=$(screen_rows 17)
+  local -a chords=()
+  local wrong_shift=0
+  for ((i = 0; i < 40; i++)); do
+    c=${drill:$((2 * i)):1}
+    case "$c" in
+      [a-z0-9\;\',./\[\]=-]) chords+=("$c") ;;
+      [QWERTASDFGZXCVB]) lower=${c,,}
+        if [ $wrong_shift -lt 2 ]; then chords+=("LShift+$lower" "pause"); wrong_shift=$((wrong_shift + 1)); fi
+        chords+=("RShift+$lower") ;;
+      " " | "") chords+=(Space) ;;
+      "←") chords+=(Backspace) ;;
+      "◄") chords+=(Enter) ;;
+      *) fail "cannot type \"$c\" of the drill \"$drill\"" ;;
+    esac
+  done
+  [ $wrong_shift -eq 2 ] || fail "the drill has fewer than two capitals: \"$drill\""
+  pace_ms=20
+  for c in "${chords[@]}"; do
+    if [ "$c" = pause ]; then sleep 0.25; else press_chord "$c"; fi
+  done
+  sleep 0.5
+  local result
+  result=$(screen_rows 17 18 19 22)
+  echo "$result"
+  grep -q "Koniec nauki" <<<"$result" || fail "no result page: $(kitty @ --to "$socket" get-text)"
+  grep -q "ilosc znakow: 40" <<<"$result" || fail "wrong character count"
+  grep -q "ilosc bledow: 2" <<<"$result" || fail "the left Shift presses were not the only errors"
+  # Esc leaves the result page for the menu; Esc then Enter there ends the program.
+  pace_ms=40
+  for k in Esc Esc Enter; do
+    press_chord "$k"
+    sleep 0.5
+  done
+  timeout 10 tail --pid="$app_pid" -f /dev/null
+  app_pid=""
+  [ "$(cat "$work/exit" 2>/dev/null)" = 0 ] || fail "the program did not end with 0: $(cat "$work/exit" 2>/dev/null)"
+  echo "PASS: lesson 23 in kitty: right Shift counted right, left Shift counted as errors; Koniec exits 0"
+}
+
+case "$mode" in
+  keys) keys_test ;;
+  lesson) lesson_test ;;
+  *) fail "unknown mode $mode" ;;
+esac
