@@ -202,6 +202,25 @@ def terminal(build, work):
         fail("the program left the terminal's settings changed")
     print("PASS: SIGTERM ends the program with 0 and gives the terminal back as found")
 
+    # A broken lesson file: its message stays on the screen until a key, then it is on the
+    # main screen (standard error, held while the program's screen was shown); exit code 1.
+    with open(os.path.join(folder, "TAST.L32"), "wb") as f:
+        f.write(b"ala\r\nma\r\n")
+    message = "Blad w pliku TAST.L32 - za malo linii (3 to minimum)."
+    kitty = fake_kitty.FakeKitty(argv, folder)
+    if not kitty.wait_for(lambda: message in kitty.screen.text(), 5):
+        fail("the broken file's message does not show", kitty)
+    kitty.pump(1.0)
+    if kitty.reap() is not None:
+        fail("the program ended before a key, with %s" % kitty.exit_code, kitty)
+    kitty.output = b""
+    kitty.press_chord("Space")
+    code = kitty.wait_exit(5)
+    after = kitty.output.decode("utf-8", "replace").split("\x1b[?1049l", 1)
+    if code != 1 or len(after) != 2 or ("tastopisarz: " + message) not in after[1]:
+        fail("after a key: exit %s, then %r" % (code, after[-1][:200]))
+    print("PASS: a broken file's message stays until a key, then shows on the main screen; exit 1")
+
 
 def main():
     mode, build = sys.argv[1], os.path.abspath(sys.argv[2])

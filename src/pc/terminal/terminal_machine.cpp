@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iostream>
 
 namespace pc {
 namespace {
@@ -295,6 +296,7 @@ void TerminalMachine::WaitForSize() {
 bool TerminalMachine::HandleKey(const TerminalEvent& event, bool deliver) {
   const int index = (event.key.extended ? 0x80 : 0) | event.key.make;
   const bool release = event.action == KeyAction::kRelease;
+  if (event.action == KeyAction::kPress) pressed_ = true;
   // A break only follows a make the program has seen.
   if (release && !keys_down_[index]) return false;
   if (!deliver) return false;
@@ -433,5 +435,20 @@ void TerminalMachine::Present(bool throttled) {
 }
 
 void TerminalMachine::OnSpeaker(unsigned hz) { speaker_.Change(NowMs(), hz); }
+
+void TerminalMachine::OnFailure(std::string_view message) {
+  std::cerr << "tastopisarz: " << message << std::endl;
+  Sound(0);
+  // Keys already on their way were meant for the program, not as the answer to this screen.
+  ReadInput(false);
+  pressed_ = false;
+  while (!close_requested_ && !pressed_) {
+    if (too_small_) WaitForSize();
+    Present(false);
+    if (!WaitReady(-1)) continue;
+    HandleSignals();
+    ReadInput(false);
+  }
+}
 
 }  // namespace pc

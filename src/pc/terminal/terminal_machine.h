@@ -60,6 +60,9 @@ class TerminalMachine : public Machine {
   bool PumpInput() override;
   void Sleep(std::uint64_t deadline_ms) override;
   void OnSpeaker(unsigned hz) override;
+  // Keeps the last screen until a key is pressed or a signal ends the program; the message
+  // goes to standard error, which shows once the terminal is given back.
+  void OnFailure(std::string_view message) override;
 
  private:
   void Query();
@@ -104,6 +107,7 @@ class TerminalMachine : public Machine {
   bool too_small_ = false;
   bool close_requested_ = false;
   bool close_delivered_ = false;
+  bool pressed_ = false;  // a key went down since this was last cleared
   KittyInputParser parser_;
   std::vector<TerminalEvent> events_;
   std::bitset<256> keys_down_;  // by extended << 7 | make: makes sent without their break
