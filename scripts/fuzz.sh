@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 seconds="${1:-${TASTO_FUZZ_SECONDS:-30}}"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASTO_FUZZ=ON -DTASTO_WINDOW=OFF \
   -DTASTO_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target tasto-fuzz-config_reader tasto-fuzz-lesson_files
+cmake --build build-fuzz -j"$(nproc)" --target tasto-fuzz-config_reader tasto-fuzz-lesson_files \
+  tasto-fuzz-kitty_input
 out=build-fuzz/fuzz
-for fuzzer in config_reader lesson_files; do
+for fuzzer in config_reader lesson_files kitty_input; do
   corpus="$out/corpus-$fuzzer"
   mkdir -p "$corpus"
   case "$fuzzer" in
@@ -21,6 +22,12 @@ for fuzzer in config_reader lesson_files; do
         { if [[ "$f" == *L35 ]]; then printf '\001'; else printf '\000'; fi; cat "$f"; } \
           > "$corpus/$(basename "$f")"
       done ;;
+    kitty_input)
+      # What kitty sends: keys of both sides with their events, answers, a paste.
+      printf '\007\033[57447;2u\033[97:65;2u\033[97:65;2:3u\033[57447;1:3u\033[1;1:2B' >"$corpus/keys"
+      printf '\003\033[?1004;2$y\033[?15u\033[?62;22c\033[I\033[200~\033[98u\033[201~\033[O' >"$corpus/answers"
+      printf '\011\033[122::121u\033[246:214:59;2u\033[15;1:3~\033[57453u\033]0;t\007\033P$q\033\\' \
+        >"$corpus/layouts" ;;
   esac
   echo "fuzzing $fuzzer for $seconds s"
   log="$out/$fuzzer.log"

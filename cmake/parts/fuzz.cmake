@@ -1,5 +1,5 @@
-# libFuzzer targets (TASTO_FUZZ=ON, clang only): the configuration reader and the lesson
-# file checks and picks, over a copy of the program's code built with coverage and the
+# libFuzzer targets (TASTO_FUZZ=ON, clang only): the configuration reader, the lesson
+# file checks and picks, and the terminal's key parser, over a copy of the program's code built with coverage and the
 # address and undefined-behaviour sanitizers. scripts/fuzz.sh builds and runs them.
 if(TASTO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -16,4 +16,10 @@ if(TASTO_FUZZ)
     target_link_options(tasto-fuzz-${fuzzer} PRIVATE -fsanitize=fuzzer ${TASTO_FUZZ_FLAGS})
     set_target_properties(tasto-fuzz-${fuzzer} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endforeach()
+  add_executable(tasto-fuzz-kitty_input ${CMAKE_SOURCE_DIR}/tests/fuzz/kitty_input_fuzz.cpp
+                 ${CMAKE_SOURCE_DIR}/src/pc/terminal/kitty_input.cpp)
+  target_link_libraries(tasto-fuzz-kitty_input PRIVATE tastocore_fuzz)
+  target_compile_options(tasto-fuzz-kitty_input PRIVATE -fsanitize=fuzzer ${TASTO_FUZZ_FLAGS})
+  target_link_options(tasto-fuzz-kitty_input PRIVATE -fsanitize=fuzzer ${TASTO_FUZZ_FLAGS})
+  set_target_properties(tasto-fuzz-kitty_input PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endif()
