@@ -17,7 +17,8 @@
   const kSilenceBeforeSuspendMs = 5000;
 
   // What the tests and the benchmark read; the page never acts on it.
-  const stats = { navigationToFirstFrameMs: null, frames: 0, lastFrameMs: null, runs: 0, state: 'loading' };
+  const stats = { navigationToFirstFrameMs: null, frames: 0, lastFrameMs: null, runs: 0, state: 'loading',
+                  audioBuffers: 0, soundBuffers: 0, audioState: 'none' };
 
   // --- The screen: whole device pixels per dot where it fits, else shrunk to fit. ---
   function placeCanvas() {
@@ -76,16 +77,20 @@
         const address = stats.state === 'running' ? Module._tasto_web_audio(out.length, audio.sampleRate) : 0;
         if (address) out.set(HEAPF32.subarray(address >> 2, (address >> 2) + out.length));
         else out.fill(0);
+        stats.audioBuffers++;
+        if (address && out.some(sample => sample !== 0)) stats.soundBuffers++;
         // While silent, the output sleeps instead of asking for samples many times a second.
         if (speakerHz === 0 && performance.now() - lastSoundChange > kSilenceBeforeSuspendMs &&
             audio.state === 'running') audio.suspend();
       };
       processor.connect(audio.destination);
+      Module._tasto_web_audio_start(audio.sampleRate);
       if (speakerHz === 0) lastSoundChange = performance.now();
     } catch (error) {
       audio = null;  // no sound: the program runs silent
     }
   }
+  function audioState() { return audio ? audio.state : 'none'; }
   function sound(hz) {
     speakerHz = hz;
     lastSoundChange = performance.now();
@@ -95,6 +100,8 @@
   // --- The keyboard: physical keys (event.code); every key the program takes is kept from
   // the browser. ---
   let restartRequested = null;
+  let codeBuffer = 0;
+  const kCodeBufferBytes = 64;
   function onKey(event) {
     if (event.target === skipBox && event.code === 'Space' && stats.state !== 'running') return;
     if (stats.state === 'ended') {
@@ -106,9 +113,11 @@
     }
     if (stats.state !== 'running') return;
     if (event.type === 'keydown') startAudio();
-    const taken = Module.ccall('tasto_web_key', 'number', ['string', 'number', 'number', 'number'],
-                               [event.code, event.type === 'keydown' ? 1 : 0, event.repeat ? 1 : 0,
-                                event.timeStamp]);
+    // A direct call: while the program waits, ccall would hand back a promise, not the answer.
+    if (!codeBuffer) codeBuffer = Module._malloc(kCodeBufferBytes);
+    stringToUTF8(event.code, codeBuffer, kCodeBufferBytes);
+    const taken = Module._tasto_web_key(codeBuffer, event.type === 'keydown' ? 1 : 0, event.repeat ? 1 : 0,
+                                        event.timeStamp);
     if (taken) {
       event.preventDefault();
       event.stopPropagation();
@@ -212,6 +221,6 @@
     screenText: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_text())),
     screenAttributes: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_attributes())),
     scanLog: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_scan_log())),
-    stats: () => Object.assign({}, stats),
+    stats: () => Object.assign({}, stats, { audioState: audioState() }),
   });
 })();

@@ -57,8 +57,8 @@ target_link_options(tastopisarz-web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_audio_start,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,FS,addRunDependency,removeRunDependency
   -lidbfs.js
   ${TASTO_WEB_PRELOAD})
 foreach(lesson 32 33 34 35)

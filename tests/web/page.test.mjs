@@ -146,6 +146,16 @@ test('after "Koniec" the page starts the program again on Enter, as from a fresh
   await skipIntroduction(page);
   const first = await waitForScreen(page, atMenu, 'the main menu');
   const firstAttributes = await attributes(page);
+  // A change the first run does not save must not outlive it: mono colours, kept with Enter.
+  for (let i = 0; i < 4; ++i) await press(page, 'ArrowRight');
+  await press(page, 'ArrowDown');
+  await press(page, 'ArrowDown');
+  await press(page, 'Enter');
+  await shows(page, 'M - mono');
+  await press(page, 'KeyM');
+  await press(page, 'Enter');
+  await waitForScreen(page, text => !text.includes('M - mono'), 'the menu again');
+  assert.notEqual(await attributes(page), firstAttributes);
   await press(page, 'Escape');  // to "Koniec"
   await press(page, 'Enter');
   await page.waitForFunction(() => window.tastopisarz.stats().state === 'ended');
@@ -185,6 +195,60 @@ test('a changed program module stops at the start-up check, and the page offers 
   assert.match(await page.textContent('#ended'), /Program zakończył pracę/);
   await press(page, 'Enter');  // started again: the same module, the same stop
   await page.waitForFunction(() => window.tastopisarz.stats().runs === 2 && window.tastopisarz.stats().state === 'ended');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('the page keeps the keys the program takes from the browser and lets go of held keys on blur', async () => {
+  const context = await site.browser.newContext({ viewport: { width: 1480, height: 880 } });
+  const page = await visit(context);
+  await answerFirstRun(page);
+  await skipIntroduction(page);
+  await waitForScreen(page, atMenu, 'the main menu');
+  await page.evaluate(() => {
+    window.defaults = [];
+    window.addEventListener('keydown', e => window.defaults.push([e.code, e.defaultPrevented]), true);
+  });
+  for (const code of ['Tab', 'Backspace', 'F1', 'F5', 'F10', 'AltLeft', 'AltRight', 'F11', 'MetaLeft']) await press(page, code);
+  assert.deepEqual(await page.evaluate(() => window.defaults), [
+    ['Tab', true], ['Backspace', true], ['F1', true], ['F5', true], ['F10', true], ['AltLeft', true],
+    ['AltRight', true], ['F11', false], ['MetaLeft', false]]);
+  // Keys held when the page loses the focus are released for the program.
+  await page.keyboard.down('ShiftRight');
+  await page.keyboard.down('AltRight');
+  await page.waitForTimeout(50);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await page.waitForTimeout(50);
+  const sent = (await page.evaluate(() => window.tastopisarz.scanLog())).split(' ');
+  assert.deepEqual(sent.slice(-3).sort(), ['b6', 'b8', 'e0'], sent.join(' '));
+  await page.keyboard.up('AltRight');
+  await page.keyboard.up('ShiftRight');
+  await page.waitForTimeout(50);
+  assert.deepEqual((await page.evaluate(() => window.tastopisarz.scanLog())).split(' '), sent, 'no second release');
+  // The screen at a whole factor where it fits: 720 x 400 dots twice over at this size.
+  assert.deepEqual(await page.evaluate(() => [screen.width > 0, document.getElementById('screen').style.width,
+                                               document.getElementById('screen').style.height]),
+                   [true, '1440px', '800px']);
+  await page.setViewportSize({ width: 600, height: 420 });
+  const small = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+  assert.ok(small <= 600 && small > 300, `shrunk to fit: ${small}`);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('the speaker sounds from the first key on; the audio output sleeps while silent and wakes for a tone', async () => {
+  const context = await site.browser.newContext();
+  const page = await visit(context);
+  await answerFirstRun(page);
+  await skipIntroduction(page);
+  await waitForScreen(page, atMenu, 'the main menu');
+  assert.equal((await stats(page)).audioState, 'none', 'no sound before a key');
+  await press(page, 'KeyQ');  // a key the menu does not take: a beep
+  await page.waitForFunction(() => window.tastopisarz.stats().soundBuffers > 0, null, { timeout: 3000 });
+  await page.waitForFunction(() => window.tastopisarz.stats().audioState === 'suspended', null, { timeout: 10000 });
+  const heard = (await stats(page)).soundBuffers;
+  await press(page, 'KeyQ');
+  await page.waitForFunction(n => window.tastopisarz.stats().soundBuffers > n, heard, { timeout: 3000 });
   assert.deepEqual(page.problems, []);
   await context.close();
 });

@@ -15,6 +15,7 @@ constexpr std::int16_t kAudioAmplitude = 6000;
 constexpr std::uint64_t kLongestWaitMs = 3600 * 1000;
 
 WebMachine* current_machine = nullptr;
+int audio_sample_rate = 0;  // 0 until the page's audio output has started
 
 EM_JS(void, tasto_web_present, (const std::uint8_t* rgba, int x, int y, int width, int height), {
   Module.tasto.present(rgba, x, y, width, height);
@@ -48,6 +49,7 @@ WebMachine::WebMachine(Options options)
   for (const std::string& file : options_.persisted_files)
     persisted_contents_.push_back(ReadWhole(file).value_or(std::string()));
   current_machine = this;
+  if (audio_sample_rate != 0) StartAudio(audio_sample_rate);
 }
 
 WebMachine::~WebMachine() {
@@ -56,6 +58,11 @@ WebMachine::~WebMachine() {
 }
 
 WebMachine* WebMachine::Current() { return current_machine; }
+
+void WebMachine::AudioOutputStarted(int sample_rate) {
+  audio_sample_rate = sample_rate;
+  if (current_machine) current_machine->StartAudio(sample_rate);
+}
 
 std::uint64_t WebMachine::NowMs() {
   return static_cast<std::uint64_t>(std::max(0.0, emscripten_get_now() - start_ms_));
@@ -197,12 +204,15 @@ void WebMachine::OnSpeaker(unsigned hz) {
   tasto_web_sound(hz);
 }
 
+void WebMachine::StartAudio(int sample_rate) {
+  if (wave_) return;
+  wave_ = std::make_unique<SpeakerWave>(sample_rate, kAudioAmplitude);
+  // A tone asked for before the audio started plays from now on.
+  if (SpeakerHz() != 0) wave_->Change(NowMs(), SpeakerHz());
+}
+
 const float* WebMachine::AudioSamples(int count, int sample_rate) {
-  if (!wave_) {
-    wave_ = std::make_unique<SpeakerWave>(sample_rate, kAudioAmplitude);
-    // A tone asked for before the audio started plays from now on.
-    if (SpeakerHz() != 0) wave_->Change(NowMs(), SpeakerHz());
-  }
+  StartAudio(sample_rate);
   samples_.resize(static_cast<std::size_t>(count));
   float_samples_.resize(static_cast<std::size_t>(count));
   wave_->Fill(samples_, NowMs());
@@ -257,6 +267,12 @@ EMSCRIPTEN_KEEPALIVE const char* tasto_web_screen_attributes() {
   pc::WebMachine* machine = pc::WebMachine::Current();
   text = machine ? machine->Screen().DumpAttributes() : std::string();
   return text.c_str();
+}
+
+// The page's audio output has started (on a key, before the key reaches the program):
+// from now on every machine records the speaker's changes for it.
+EMSCRIPTEN_KEEPALIVE void tasto_web_audio_start(int sample_rate) {
+  pc::WebMachine::AudioOutputStarted(sample_rate);
 }
 
 EMSCRIPTEN_KEEPALIVE const float* tasto_web_audio(int count, int sample_rate) {

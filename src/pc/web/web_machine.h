@@ -44,6 +44,8 @@ class WebMachine : public Machine {
   // Called by the page's event handlers (through the exported functions).
   bool KeyEvent(const char* code, bool down, bool repeat, double time_ms);
   void FocusLost();
+  // The page's audio output runs at sample_rate from now on.
+  void StartAudio(int sample_rate);
   // The next samples of the speaker at the page's sample rate, as floats in -1..1.
   const float* AudioSamples(int count, int sample_rate);
 
@@ -53,6 +55,9 @@ class WebMachine : public Machine {
 
   // The machine that the page's events go to (the one made last), or nullptr.
   static WebMachine* Current();
+  // The page's audio output has started: every machine from now on records the speaker's
+  // changes for it at this rate.
+  static void AudioOutputStarted(int sample_rate);
 
  protected:
   bool PumpInput() override;
