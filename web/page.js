@@ -116,8 +116,9 @@
     // A direct call: while the program waits, ccall would hand back a promise, not the answer.
     if (!codeBuffer) codeBuffer = Module._malloc(kCodeBufferBytes);
     stringToUTF8(event.code, codeBuffer, kCodeBufferBytes);
-    const taken = Module._tasto_web_key(codeBuffer, event.type === 'keydown' ? 1 : 0, event.repeat ? 1 : 0,
-                                        event.timeStamp);
+    // The event's moment on the page's clock (a browser that stamps events otherwise gets now).
+    const moment = Math.abs(event.timeStamp - performance.now()) < 60000 ? event.timeStamp : performance.now();
+    const taken = Module._tasto_web_key(codeBuffer, event.type === 'keydown' ? 1 : 0, event.repeat ? 1 : 0, moment);
     if (taken) {
       event.preventDefault();
       event.stopPropagation();
