@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, then the test suite again under
-# the address and undefined-behaviour sanitizers (without the window back end), then the
-# browser edition in chromium, then the fuzz targets for a bounded time.
+# Builds everything and runs every test: the normal build and its Debian package (installed
+# into a fresh Debian), then the test suite again under the address and undefined-behaviour
+# sanitizers (without the window back end), then the browser edition in chromium, then the
+# fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -10,6 +11,14 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+# The Debian package from that build: lintian, then (as root) an apt install into a fresh
+# Debian made with debootstrap, where the program runs as an ordinary user.
+if [ "$(id -u)" -eq 0 ]; then
+  scripts/package_test.sh build
+else
+  TASTO_PACKAGE_CHROOT=0 scripts/package_test.sh build
+fi
 
 # The sanitizer build is also the build without the window: no SDL is looked for, compiled
 # or linked, which proves that the core, the tools and the unit tests stand without it.

@@ -8,7 +8,8 @@
 #   share/man/man1, man6/      the manual pages
 #   share/doc/tastopisarz/     the licence, the README, the changelog
 # The programs are copied as they are: the build stamps a checksum into each, and the
-# start-up check refuses a changed file, so no install step may strip or edit them.
+# start-up check refuses a changed file, so no install step may strip or edit them (they are
+# stripped at link time, before the stamp).
 if(EMSCRIPTEN)
   return()  # the browser edition is a page (scripts/web.sh), not a package
 endif()
@@ -64,10 +65,22 @@ foreach(file IN ITEMS ${TASTO_MAN_PAGES} changelog)
 endforeach()
 add_custom_target(tasto_dist ALL DEPENDS ${TASTO_ICONS} ${TASTO_COMPRESSED})
 
-set(TASTO_INSTALLED_PROGRAMS $<TARGET_FILE:tastopisarz-text> $<TARGET_FILE:tastopisarz-replay>)
-if(TARGET tastopisarz)
-  list(PREPEND TASTO_INSTALLED_PROGRAMS $<TARGET_FILE:tastopisarz>)
-endif()
+# The installed programs leave their debugging information in PROGRAM.debug beside them at
+# link time (gdb finds it through the program's debug link), before they are stamped: they
+# ship stripped, and the stamp covers the file as shipped.
+find_program(TASTO_OBJCOPY NAMES objcopy ${CMAKE_OBJCOPY} REQUIRED)
+set(TASTO_INSTALLED_PROGRAMS)
+foreach(program IN ITEMS tastopisarz tastopisarz-text tastopisarz-replay)
+  if(TARGET ${program})
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${TASTO_OBJCOPY} --only-keep-debug $<TARGET_FILE:${program}> $<TARGET_FILE:${program}>.debug
+      COMMAND ${TASTO_OBJCOPY} --strip-debug --strip-unneeded --remove-section=.comment --remove-section=.note
+              --add-gnu-debuglink=$<TARGET_FILE:${program}>.debug $<TARGET_FILE:${program}>
+      COMMENT "Moving the debugging information of ${program} into ${program}.debug"
+      VERBATIM)
+    list(APPEND TASTO_INSTALLED_PROGRAMS $<TARGET_FILE:${program}>)
+  endif()
+endforeach()
 install(PROGRAMS ${TASTO_INSTALLED_PROGRAMS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TASTO_MATERIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tastopisarz)
 install(FILES ${TASTO_DIST}/tastopisarz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -88,10 +101,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${TASTO_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch-typing tutor with Polish texts")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "touch-typing tutor with Polish texts\n A touch-typing course in 35 lessons and three levels, in a window that\n behaves like an 80 x 25 VGA text screen. A drawing of the keyboard lights\n the key to press; every key press is judged by the physical key and by\n which Shift and Alt, left or right, is held. Each exercise ends with the\n speed, the precision and a grade on the Polish school scale.")
+set(CPACK_PACKAGE_DESCRIPTION "A touch-typing course in 35 lessons and three levels, in a window that
+behaves like an 80 x 25 VGA text screen. A drawing of the keyboard lights
+the key to press; every key press is judged by the physical key and by
+which Shift and Alt, left or right, is held. Each exercise ends with the
+speed, the precision and a grade on the Polish school scale.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TASTO_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,24 +1,57 @@
 #!/usr/bin/env bash
-# The installed program as a user meets it: `cmake --install` into a staging prefix, the
-# programs byte for byte as built (their stamp intact), the menu entry and the metainfo
-# validated, the icons and the manual pages in place; then, as an unprivileged user
-# (uid 65534 when run as root) with a fresh HOME, the menu entry's "Bez pokazu wstępnego"
-# command under Xvfb: the first run makes ~/.local/share/tastopisarz/ with the lesson files,
-# asks about TAST.CFG and reaches the menu; a changed setting is saved; the next start finds
-# it.
-#   installed_test.sh BUILD_DIR
+# The installed program as a user meets it, in one of two installs:
+#   installed_test.sh staged BUILD_DIR   `cmake --install` into a staging prefix: the programs
+#                                        byte for byte as built (their stamp intact), the
+#                                        menu entry and the metainfo validated, the icons and
+#                                        the manual pages in place
+#   installed_test.sh chroot BUILD_DIR ROOT  the Debian package installed in the system at
+#                                        ROOT (scripts/package_test.sh makes it), run there
+#                                        with chroot; ROOT/proc is mounted and the X socket
+#                                        folder bound into ROOT/tmp/.X11-unix for the run
+# Then, as an unprivileged user (uid 65534 when run as root) with a fresh HOME, the menu
+# entry's "Bez pokazu wstępnego" command under Xvfb: the first run makes
+# ~/.local/share/tastopisarz/ with the lesson files, asks about TAST.CFG and reaches the
+# menu; a changed setting is saved; the next start finds it.
 # Exit status 77 (skipped) only when no X server can be started.
 set -uo pipefail
 # shellcheck source=../window/x_session.sh
 source "$(dirname "$0")/../window/x_session.sh"
 
-build=$(cd "$1" && pwd)
+# A failure shows what the program said.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/program.log" ]; then sed 's/^/program: /' "$work/program.log" >&2; fi
+  exit 1
+}
+
+mode=$1
+build=$(cd "$2" && pwd)
 x_start 77
 
-stage=$work/stage
-prefix=$stage/usr
-DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
-  fail "cmake --install: $(cat "$work/install.log")"
+mounts=()
+unmount_all() {
+  local m
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
+}
+trap 'unmount_all; x_cleanup' EXIT
+
+case "$mode" in
+  staged)
+    root=$work/stage
+    DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+      fail "cmake --install: $(cat "$work/install.log")"
+    ;;
+  chroot)
+    root=$(cd "$3" && pwd)
+    [ "$(id -u)" -eq 0 ] || fail "a run in a chroot needs root"
+    mkdir -p "$root/proc" "$root/tmp/.X11-unix"
+    mount -t proc proc "$root/proc" && mounts+=("$root/proc") || fail "cannot mount $root/proc"
+    mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts+=("$root/tmp/.X11-unix") ||
+      fail "cannot bind the X socket folder into $root"
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+prefix=$root/usr
 
 for program in tastopisarz tastopisarz-text tastopisarz-replay; do
   cmp -s "$build/$program" "$prefix/bin/$program" || fail "$program was changed on its way into bin/"
@@ -48,19 +81,32 @@ exec_line=$(sed -n '/^\[Desktop Action no-intro\]/,/^\[/s/^Exec=//p' "$desktop")
 [ "$exec_line" = "tastopisarz --no-intro" ] || fail "the action runs \"$exec_line\""
 grep -q '^Name\[pl\]=Bez pokazu wstępnego$' "$desktop" || fail "the action's Polish name"
 
-# An ordinary user with a fresh HOME, who may read the install but write only there.
-chmod 755 "$work"
-home=$work/home
-mkdir -p "$home"
+# An ordinary user with a fresh HOME, who may read the install but write only there. HOME
+# is the folder as the program sees it; $home the same folder from here.
 as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  command -v setpriv >/dev/null || fail "setpriv is needed to run as an unprivileged user"
+if [ "$mode" = chroot ]; then
+  user_home=/tmp/tasto-home
+  home=$root$user_home
+  rm -rf "$home"
+  mkdir -p "$home"
   chown 65534:65534 "$home"
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  as_user=(chroot --userspec=65534:65534 "$root")
+  path=/usr/bin:/bin
+else
+  chmod 755 "$work"
+  home=$work/home
+  user_home=$home
+  mkdir -p "$home"
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || fail "setpriv is needed to run as an unprivileged user"
+    chown 65534:65534 "$home"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  path=$prefix/bin:/usr/bin:/bin
 fi
 start_installed() {
   # shellcheck disable=SC2086 # the Exec line is split into its words, as the desktop does
-  "${as_user[@]}" env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
+  "${as_user[@]}" env -i HOME="$user_home" PATH="$path" DISPLAY="$DISPLAY" \
     SDL_AUDIODRIVER=dummy LSAN_OPTIONS="${LSAN_OPTIONS:-}" $exec_line >"$work/program.log" 2>&1 &
   app_pid=$!
   find_window Tastopisarz
@@ -106,4 +152,14 @@ rows=$(read_rows 15 16)
 grep -q "│   D.wi.k b..du" <<<"$rows" || fail "the error sound is not shown off: $rows"
 grep -q "│ √ D.wi.k naciskanego" <<<"$rows" || fail "the key sound is not shown on: $rows"
 close_program
-echo "PASS: installed into a staging prefix; the user's folder made, the setting saved and found again"
+
+# The menu entry's own command (with the introduction) opens the window as well.
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$desktop")
+[ "$exec_line" = "tastopisarz" ] || fail "the menu entry runs \"$exec_line\""
+start_installed
+sleep 0.5
+rows=$(read_rows 1 2)
+grep -q "Tastopisarz 1.0" <<<"$rows" && ! grep -q "Poziom III" <<<"$rows" ||
+  fail "the menu entry's start does not begin with the introduction: $rows"
+close_program
+echo "PASS ($mode): the user's folder made, the setting saved and found again, the menu entry starts the program"
