@@ -136,9 +136,10 @@
   document.addEventListener('visibilitychange', () => { if (document.hidden) onFocusLost(); });
 
   // --- The check box beside the screen: remembered in the browser, read at each start. ---
-  skipBox.checked = localStorage.getItem(kSkipIntroKey) === '1';
+  // A browser that keeps no storage for the page only forgets the choice.
+  try { skipBox.checked = localStorage.getItem(kSkipIntroKey) === '1'; } catch { /* unchecked */ }
   skipBox.addEventListener('change', () => {
-    localStorage.setItem(kSkipIntroKey, skipBox.checked ? '1' : '0');
+    try { localStorage.setItem(kSkipIntroKey, skipBox.checked ? '1' : '0'); } catch { /* not kept */ }
     canvas.focus();
   });
 
@@ -200,7 +201,13 @@
     },
     preRun: [() => {
       FS.mkdir('/store');
-      FS.mount(IDBFS, {}, '/store');
+      try {
+        FS.mount(IDBFS, {}, '/store');
+      } catch (error) {
+        // Without IndexedDB the store lives as long as the page: TAST.CFG is not kept.
+        console.error('Tastopisarz: no browser storage for TAST.CFG', error);
+        return;
+      }
       addRunDependency('tasto-store');
       FS.syncfs(true, error => {
         if (error) console.error('Tastopisarz: the browser storage could not be read', error);
