@@ -5,8 +5,10 @@
 // - transfer size: the files the page loads, raw and gzip;
 // - key to canvas: a key event's timeStamp to the end of the canvas update it causes, in
 //   lesson 22 (each key held until the picture has changed), median and 90th percentile;
-// - idle CPU: the renderer process's CPU time while the tab waits at the main menu, 20 s.
-import { readFile, readdir } from 'node:fs/promises';
+// - idle CPU: the renderer's CPU time while the tab waits at the main menu, 20 s (from the
+//   DevTools protocol), and that of all chromium processes (from /proc) over the same spell.
+import { readFile } from 'node:fs/promises';
+import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
 import { start, kBuildFolder, answerFirstRun, press, waitForScreen, atMenu, shows, row, drillOf, keyOf } from '../tests/web/tasto_page.mjs';
@@ -83,11 +85,25 @@ try {
   await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
   const cpu = async () => (await cdp.send('Performance.getMetrics')).metrics.find(m => m.name === 'ProcessTime').value;
   await page.waitForTimeout(1000);
-  const cpuBefore = await cpu(), wallBefore = Date.now();
+  // Clock ticks (1/100 s) of every chromium process, from /proc.
+  const browserTicks = () => {
+    let ticks = 0;
+    for (const pid of readdirSync('/proc').filter(name => /^\d+$/.test(name))) {
+      try {
+        if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('chromium')) continue;
+        const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+        ticks += Number(fields[11]) + Number(fields[12]);
+      } catch { /* gone meanwhile */ }
+    }
+    return ticks;
+  };
+  const cpuBefore = await cpu(), ticksBefore = browserTicks(), wallBefore = Date.now();
   await page.waitForTimeout(kIdleSeconds * 1000);
-  const cpuAfter = await cpu(), wallAfter = Date.now();
-  const share = (cpuAfter - cpuBefore) / ((wallAfter - wallBefore) / 1000) * 100;
-  console.log(`CPU of the tab idling at the main menu: ${share.toFixed(2)} % of a core over ${kIdleSeconds} s (target <= 1 %)`);
+  const cpuAfter = await cpu(), ticksAfter = browserTicks(), wallAfter = Date.now();
+  const seconds = (wallAfter - wallBefore) / 1000;
+  const share = (cpuAfter - cpuBefore) / seconds * 100;
+  const browserShare = (ticksAfter - ticksBefore) / 100 / seconds * 100;
+  console.log(`CPU of the tab idling at the main menu: ${share.toFixed(2)} % of a core over ${kIdleSeconds} s (target <= 1 %); all chromium processes ${browserShare.toFixed(2)} %`);
   await context.close();
 } finally {
   await site.close();
