@@ -11,7 +11,9 @@
 # Then, as an unprivileged user (uid 65534 when run as root) with a fresh HOME, the menu
 # entry's "Bez pokazu wstępnego" command under Xvfb: the first run makes
 # ~/.local/share/tastopisarz/ with the lesson files, asks about TAST.CFG and reaches the
-# menu; a changed setting is saved; the next start finds it.
+# menu; a changed setting is saved; the next start finds it; the menu entry's own command
+# starts with the introduction. In the staged install, a copy of the program with its lesson
+# files in a folder of the user's runs portable first.
 # Exit status 77 (skipped) only when no X server can be started.
 set -uo pipefail
 # shellcheck source=../window/x_session.sh
@@ -112,6 +114,27 @@ start_installed() {
   find_window Tastopisarz
 }
 folder=$home/.local/share/tastopisarz
+
+# The installed program copied with its lesson files into a folder of the user's (an
+# unpacked archive) is portable: it keeps TAST.CFG beside itself and makes no folder in HOME.
+if [ "$mode" = staged ]; then
+  portable=$work/portable
+  mkdir -p "$portable"
+  cp "$prefix/bin/tastopisarz" "$prefix"/share/tastopisarz/TAST.L3? "$portable/"
+  [ -z "${as_user[*]}" ] || chown -R 65534:65534 "$portable"
+  saved_exec_line=$exec_line
+  exec_line="$portable/tastopisarz --no-intro"
+  start_installed
+  sleep 0.5
+  press_chord Del
+  sleep 0.3
+  press_chord Enter
+  wait_for_menu
+  close_program
+  [ -f "$portable/TAST.CFG" ] || fail "the portable copy wrote no TAST.CFG beside itself"
+  [ ! -e "$home/.local" ] || fail "the portable copy made $home/.local"
+  exec_line=$saved_exec_line
+fi
 
 start_installed
 # The first run: Del answers the question about the missing TAST.CFG, Enter takes the
