@@ -3,8 +3,9 @@
 #   $work            a temporary folder, removed on exit, with Xvfb and the program ended
 #   $xvfb_pid, $app_pid  what that clean-up ends; a script sets app_pid when it starts a program
 #   fail MESSAGE     says FAIL and exits 1 (a script may define its own after sourcing)
-#   x_start STATUS   Xvfb on a free display, DISPLAY exported; when no X server can be started
-#                    it says why and exits with STATUS (77 is "skipped" to ctest, and says SKIP)
+#   x_start STATUS   Xvfb on a free display (its screen $x_screen, 1600x1000x24 unless set),
+#                    DISPLAY exported; when no X server can be started it says why and exits
+#                    with STATUS (77 is "skipped" to ctest, and says SKIP)
 #   find_window TITLE [PID]  waits for the window, gives it the pointer and the focus, sets $window
 #   x_key keydown|keyup NAME  one key by its X keycode, then $pace_ms milliseconds of pause
 #   press_chord CHORD         a chord of the replay scripts (Space, LShift+a): downs, then ups
@@ -48,7 +49,7 @@ x_start() {
     reason="Xvfb is not installed"
   else
     # Xvfb picks a free display itself and writes its number to the given descriptor.
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${x_screen:-1600x1000x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
       [ -s "$work/display" ] && break
