@@ -104,6 +104,8 @@ class FakeKitty:
                 job = os.fork()
                 if job == 0:
                     os.setpgid(0, 0)
+                    # The moment of the exec, for benchmarks (CLOCK_MONOTONIC, ns).
+                    e["TASTO_EXEC_NS"] = str(time.monotonic_ns())
                     os.execve(argv[0], argv, e)
                 os.setpgid(job, job)
                 os.tcsetpgrp(0, job)
@@ -182,6 +184,14 @@ class FakeKitty:
             if self.reap() is not None:
                 return condition()
         return condition()
+
+    def exec_ns(self):
+        """When the program's exec began (CLOCK_MONOTONIC, ns)."""
+        with open("/proc/%d/environ" % self.pid, "rb") as f:
+            for entry in f.read().split(b"\0"):
+                if entry.startswith(b"TASTO_EXEC_NS="):
+                    return int(entry.split(b"=", 1)[1])
+        return None
 
     def stopped(self):
         try:

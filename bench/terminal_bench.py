@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The terminal edition's figures on a pseudo-terminal that answers as kitty does, side by
+side with gtypist (another typing tutor in the terminal) when it is installed:
+
+  start to first frame   from the fork to the whole first screen on the terminal (median)
+  peak memory            VmHWM once the menu is up and keys have been pressed
+  key to frame           a key's escape code written to the terminal until the program's
+                         answer to it (the changed cells) has arrived (median and 95th)
+  CPU while waiting      user + system time over 5 s at the menu, as a share of one core
+
+  bench/terminal_bench.py [BUILD_DIR]      (default build/; not part of the tests)
+gtypist gets its keys in the terminal's legacy encoding (it does not speak the protocol)."""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "terminal"))
+import fake_kitty  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def peak_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def settle(kitty, quiet=0.05, limit=5.0):
+    """Reads until the program has written nothing for `quiet` seconds."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        before = len(kitty.output)
+        kitty.pump(quiet)
+        if len(kitty.output) == before:
+            return
+
+
+def first_frame_ms(argv, cwd, ready, answer=True, runs=11, env=None):
+    times = []
+    for _ in range(runs):
+        kitty = fake_kitty.FakeKitty(argv, cwd, answer=answer, env=env)
+        # From the program's exec (stamped by the test terminal) to the frame's arrival.
+        started = None
+        while started is None:
+            started = kitty.exec_ns()
+        while not ready(kitty) and kitty.reap() is None:
+            kitty.pump(0.0005)
+            if time.monotonic_ns() - started > 5e9:
+                break
+        times.append((time.monotonic_ns() - started) / 1e6)
+        kitty.kill()
+    return statistics.median(times)
+
+
+def key_latencies(kitty, presses):
+    """Writes each key and waits for the first bytes of the answer."""
+    import select
+    samples = []
+    for press in presses:
+        settle(kitty, 0.02)
+        started = time.perf_counter()
+        os.write(kitty.fd, press.encode())
+        r, _, _ = select.select([kitty.fd], [], [], 1.0)
+        if r:
+            samples.append((time.perf_counter() - started) * 1000)
+            kitty.output += os.read(kitty.fd, 65536)
+    samples.sort()
+    return statistics.median(samples), samples[int(len(samples) * 0.95) - 1], len(samples)
+
+
+def idle_cpu(pid, seconds=5.0):
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - before) / seconds * 100
+
+
+def report(name, frame, peak, median, p95, count, cpu):
+    print("%-22s first frame %6.1f ms   peak RSS %6.1f MB   key to frame median %.3f ms "
+          "(95th %.3f, %d keys)   CPU waiting %.2f %%" % (name, frame, peak / 1024, median, p95, count, cpu))
+
+
+def bench_tastopisarz(build, work):
+    folder = os.path.join(work, "program")
+    os.makedirs(folder)
+    shutil.copy(os.path.join(build, "tastopisarz"), folder)
+    for name in os.listdir(build):
+        if name.startswith("TAST."):
+            shutil.copy(os.path.join(build, name), folder)
+    script = os.path.join(work, "first-run.script")
+    with open(script, "w") as f:
+        f.write("press Del\npress 2\n")
+    subprocess.run([os.path.join(build, "tastopisarz-replay"), folder, script], stdout=subprocess.DEVNULL,
+                   check=True)
+    argv = [os.path.join(folder, "tastopisarz"), "--terminal", "--no-intro"]
+    # The first frame is whole when the cursor has been put at its place after the last row.
+    frame = first_frame_ms(argv, folder, lambda k: "Poziom III" in k.screen.row(1) and
+                           "Enter - wykonaj" in k.screen.row(25))
+    kitty = fake_kitty.FakeKitty(argv, folder)
+    kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5)
+    settle(kitty, 0.3)
+    # Right and Left move along the menu bar, each press a changed frame; releases change
+    # nothing and go in with the next press.
+    right, left = fake_kitty.key_sequence("Right", 1), fake_kitty.key_sequence("Left", 1)
+    right_up, left_up = fake_kitty.key_sequence("Right", 3), fake_kitty.key_sequence("Left", 3)
+    presses = []
+    for i in range(100):
+        presses.append((left_up if i % 2 else right_up) * (i > 0) + (right if i % 2 == 0 else left))
+    median, p95, count = key_latencies(kitty, presses)
+    settle(kitty, 0.5)
+    cpu = idle_cpu(kitty.pid)
+    report("tastopisarz", frame, peak_kb(kitty.pid), median, p95, count, cpu)
+    kitty.kill()
+
+
+def bench_gtypist(work):
+    gtypist = shutil.which("gtypist")
+    if not gtypist:
+        print("gtypist is not installed (apt-get install gtypist): no side-by-side figures")
+        return
+    env = {"TERM": "xterm-256color"}
+    # Its first screen is the menu of its lessons, ending with the quit item.
+    argv = [gtypist]
+    frame = first_frame_ms(argv, work, lambda k: "More lessons" in k.screen.text(), answer=False, env=env)
+    kitty = fake_kitty.FakeKitty(argv, work, answer=False, env=env)
+    kitty.wait_for(lambda: "More lessons" in kitty.screen.text(), 5)
+    settle(kitty, 0.3)
+    # Its menu takes the cursor keys in the application mode it sets.
+    presses = ["\x1bOB" if i % 2 == 0 else "\x1bOA" for i in range(100)]
+    median, p95, count = key_latencies(kitty, presses)
+    settle(kitty, 0.5)
+    cpu = idle_cpu(kitty.pid)
+    report("gtypist", frame, peak_kb(kitty.pid), median, p95, count, cpu)
+    kitty.kill()
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    work = tempfile.mkdtemp()
+    try:
+        print("targets: first frame <= 15 ms, peak RSS <= 5 MB, key to frame median <= 0.5 ms, "
+              "CPU waiting 0 %")
+        bench_tastopisarz(build, work)
+        bench_gtypist(work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
