@@ -202,6 +202,27 @@ def terminal(build, work):
         fail("the program left the terminal's settings changed")
     print("PASS: SIGTERM ends the program with 0 and gives the terminal back as found")
 
+    # Sound: a key the menu does not take beeps through SDL's audio (its file driver here),
+    # when the build has it; never through the terminal's bell.
+    with open(argv[0], "rb") as f:
+        has_sound = b"libSDL2-2.0.so.0" in f.read()
+    if has_sound:
+        samples = os.path.join(work, "sound.raw")
+        kitty = fake_kitty.FakeKitty(argv, folder, env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": samples})
+        if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5):
+            fail("no menu", kitty)
+        kitty.output = b""
+        kitty.press_chord("q")
+        kitty.pump(0.5)
+        if b"\x07" in kitty.output:
+            fail("a beep rang the terminal's bell", kitty)
+        kitty.kill()
+        with open(samples, "rb") as f:
+            data = f.read()
+        if not any(data[i] or data[i + 1] for i in range(0, len(data) - 1, 2)):
+            fail("the beep made no sound samples")
+        print("PASS: a beep is sound samples through SDL audio, not the terminal's bell")
+
     # A broken lesson file: its message stays on the screen until a key, then it is on the
     # main screen (standard error, held while the program's screen was shown); exit code 1.
     with open(os.path.join(folder, "TAST.L32"), "wb") as f:
