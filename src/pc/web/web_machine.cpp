@@ -45,7 +45,7 @@ WebMachine::WebMachine(Options options)
       start_ms_(emscripten_get_now()),
       dots_(kDisplayDots, 0),
       rgba_(static_cast<std::size_t>(kDisplayDots) * 4, 255) {
-  // What the store already holds counts as saved.
+  // What the files hold at the start (the host has laid them out from the store) is saved.
   for (const std::string& file : options_.persisted_files)
     persisted_contents_.push_back(ReadWhole(file).value_or(std::string()));
   current_machine = this;
