@@ -218,9 +218,8 @@ test('the page keeps the keys the program takes from the browser and lets go of 
   await page.keyboard.down('AltRight');
   await page.waitForTimeout(50);
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-  await page.waitForTimeout(50);
+  await page.waitForFunction(() => window.tastopisarz.scanLog().split(' ').slice(-3).sort().join(' ') === 'b6 b8 e0');
   const sent = (await page.evaluate(() => window.tastopisarz.scanLog())).split(' ');
-  assert.deepEqual(sent.slice(-3).sort(), ['b6', 'b8', 'e0'], sent.join(' '));
   await page.keyboard.up('AltRight');
   await page.keyboard.up('ShiftRight');
   await page.waitForTimeout(50);
@@ -230,8 +229,9 @@ test('the page keeps the keys the program takes from the browser and lets go of 
                                                document.getElementById('screen').style.height]),
                    [true, '1440px', '800px']);
   await page.setViewportSize({ width: 600, height: 420 });
-  const small = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
-  assert.ok(small <= 600 && small > 300, `shrunk to fit: ${small}`);
+  await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width <= 600);
+  const small = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect());
+  assert.ok(small.width > 300 && Math.abs(small.width / small.height - 1.8) < 0.01, `shrunk to fit: ${small.width} x ${small.height}`);
   assert.deepEqual(page.problems, []);
   await context.close();
 });
