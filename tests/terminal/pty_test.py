@@ -202,6 +202,18 @@ def terminal(build, work):
         fail("the program left the terminal's settings changed")
     print("PASS: SIGTERM ends the program with 0 and gives the terminal back as found")
 
+    # A crash (SIGSEGV from outside stands for one): the terminal is still given back.
+    kitty = fake_kitty.FakeKitty(argv, folder)
+    if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5):
+        fail("no menu", kitty)
+    kitty.output = b""
+    os.kill(kitty.pid, signal.SIGSEGV)
+    kitty.wait_exit(5)
+    crashed = kitty.output.decode("utf-8", "replace")
+    if "\x1b[<u" not in crashed or "\x1b[?1049l" not in crashed or settings_of(kitty) != found:
+        fail("a crash left the terminal as the program had it: %r" % crashed[-80:])
+    print("PASS: a crash gives the terminal back too")
+
     # Sound: a key the menu does not take beeps through SDL's audio (its file driver here),
     # when the build has it; never through the terminal's bell.
     with open(argv[0], "rb") as f:

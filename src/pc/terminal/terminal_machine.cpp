@@ -37,6 +37,28 @@ extern "C" void OnSignal(int signal_number) {
   errno = saved;
 }
 
+// A crash must not leave the terminal in raw mode on the alternate screen: the handler of
+// the fatal signals gives it back with what TakeOver armed (only calls that are safe in a
+// signal handler), then lets the signal take its previous course.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_fatal_previous[std::size(kFatalSignals)];
+volatile sig_atomic_t g_restore_armed = 0;
+char g_restore_bytes[96];
+std::size_t g_restore_length = 0;
+termios g_restore_settings;
+int g_restore_input = -1, g_restore_output = -1;
+
+extern "C" void OnFatalSignal(int signal_number) {
+  if (g_restore_armed) {
+    g_restore_armed = 0;
+    [[maybe_unused]] const ssize_t written = write(g_restore_output, g_restore_bytes, g_restore_length);
+    tcsetattr(g_restore_input, TCSAFLUSH, &g_restore_settings);
+  }
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_fatal_previous[i], nullptr);
+  raise(signal_number);
+}
+
 void InstallHandler(int signal_number) {
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -68,6 +90,13 @@ TerminalMachine::TerminalMachine(Options options)
     sigaction(kSignals[i], nullptr, &g_previous[i]);
     InstallHandler(kSignals[i]);
   }
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(kFatalSignals[i], &action, &g_fatal_previous[i]);
+  }
   RawMode();
   Query();
   TakeOver();
@@ -75,6 +104,8 @@ TerminalMachine::TerminalMachine(Options options)
 
 TerminalMachine::~TerminalMachine() {
   GiveBack();
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+    sigaction(kFatalSignals[i], &g_fatal_previous[i], nullptr);
   for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
   for (int& fd : g_signal_pipe) {
     close(fd);
@@ -165,6 +196,8 @@ void TerminalMachine::Query() {
     std::memcpy(&found, found_.data(), sizeof found);
     tcsetattr(options_.input_fd, TCSAFLUSH, &found);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+      sigaction(kFatalSignals[i], &g_fatal_previous[i], nullptr);
     for (int& fd : g_signal_pipe) {
       close(fd);
       fd = -1;
@@ -178,17 +211,29 @@ void TerminalMachine::TakeOver() {
   Write("\x1b[?1049h\x1b[>" + std::to_string(kProtocolFlags) + "u" + ModeSet(kFocusReportsMode, true) +
         ModeSet(kBracketedPasteMode, true));
   taken_over_ = true;
+  const std::string restore = GiveBackBytes();
+  std::memcpy(g_restore_bytes, restore.data(), std::min(restore.size(), sizeof g_restore_bytes));
+  g_restore_length = std::min(restore.size(), sizeof g_restore_bytes);
+  std::memcpy(&g_restore_settings, found_.data(), sizeof g_restore_settings);
+  g_restore_input = options_.input_fd;
+  g_restore_output = options_.output_fd;
+  g_restore_armed = 1;
   HoldStandardError();
   parser_.Reset();
   shown_valid_ = false;
   CheckSize();
 }
 
+std::string TerminalMachine::GiveBackBytes() const {
+  return "\x1b[<u" + ModeSet(kFocusReportsMode, found_focus_reports_) +
+         ModeSet(kBracketedPasteMode, found_bracketed_paste_) + "\x1b[0m\x1b[?1049l";
+}
+
 void TerminalMachine::GiveBack() {
   if (!taken_over_) return;
   taken_over_ = false;
-  Write("\x1b[<u" + ModeSet(kFocusReportsMode, found_focus_reports_) +
-        ModeSet(kBracketedPasteMode, found_bracketed_paste_) + "\x1b[0m\x1b[?1049l");
+  g_restore_armed = 0;
+  Write(GiveBackBytes());
   termios found{};
   std::memcpy(&found, found_.data(), sizeof found);
   // Whatever the terminal sent meanwhile (the releases of the last keys) is the machine's.

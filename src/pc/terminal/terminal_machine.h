@@ -68,6 +68,7 @@ class TerminalMachine : public Machine {
   void Query();
   void TakeOver();
   void GiveBack();
+  std::string GiveBackBytes() const;
   void HoldStandardError();
   void ReleaseStandardError();
   void RawMode();
