@@ -27,9 +27,15 @@ std::int64_t SpeakerWave::SampleOf(std::uint64_t ms) const {
 void SpeakerWave::Fill(std::span<std::int16_t> out, std::uint64_t now_ms) {
   const std::int64_t size = static_cast<std::int64_t>(out.size());
   if (!anchored_ && !pending_.empty()) {
+    // The first change is heard one buffer after now_ms, less the time since it came; but
+    // never before this buffer: a change that reaches the samples later than a buffer (the
+    // device came up after it, the audio thread was held up) starts the buffer, and the
+    // changes after it keep their distances to it, so that a beep keeps its length.
     anchored_ = true;
-    anchor_ms_ = now_ms;
-    anchor_sample_ = samples_made_ + size;
+    anchor_ms_ = std::min(pending_.front().at_ms, now_ms);
+    const std::int64_t since_first =
+        static_cast<std::int64_t>(now_ms - anchor_ms_) * sample_rate_ / 1000;
+    anchor_sample_ = samples_made_ + std::max<std::int64_t>(size - since_first, 0);
   }
   // The highest tone a square wave can carry at this rate is half of it.
   const std::uint64_t rate = static_cast<std::uint64_t>(sample_rate_);

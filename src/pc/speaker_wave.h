@@ -22,10 +22,10 @@ class SpeakerWave {
   void Change(std::uint64_t at_ms, unsigned hz);
 
   // The next out.size() samples, filled when the clock reads now_ms. The first change after
-  // a quiet spell is heard one buffer (out.size() samples) after now_ms, which leaves room for
-  // the changes that follow it within that buffer's time; every later change keeps its
-  // distance from that first one to the sample. A change whose moment is already past when
-  // its samples are made takes effect at the first sample made after it.
+  // a quiet spell is heard one buffer (out.size() samples) after its moment as now_ms sees it,
+  // which leaves room for the changes that follow it within that buffer's time, and never
+  // before the buffer being made (a change handed over late starts it); every later change
+  // keeps its distance from that first one to the sample.
   void Fill(std::span<std::int16_t> out, std::uint64_t now_ms);
 
   unsigned PlayingHz() const { return hz_; }

@@ -86,4 +86,26 @@ TEST(SpeakerWave, AClockDriftingFromTheAudioClockDoesNotDelayLaterBeeps) {
   EXPECT_EQ(Sounding(played.samples, played.seen_at[2]), 441);
 }
 
+// The device comes up (or its thread gets its turn) only after a whole beep has come and
+// gone: both changes are handed over at once, long past. The beep still lasts its time and is
+// heard at once.
+TEST(SpeakerWave, ChangesHandedOverLateKeepTheirDistances) {
+  for (const unsigned late_ms : {5u, 13u, 40u, 400u}) {
+    SCOPED_TRACE(testing::Message() << late_ms << " ms late");
+    for (const std::uint64_t beep_ms : {10u, 13u}) {
+      pc::SpeakerWave wave(kRate, kLevel);
+      wave.Change(1000, 880);
+      wave.Change(1000 + beep_ms, 0);
+      std::vector<std::int16_t> samples;
+      std::vector<std::int16_t> buffer(512);
+      for (int i = 0; i < 8; ++i) {
+        wave.Fill(buffer, 1000 + beep_ms + late_ms + static_cast<std::uint64_t>(i * 512 * 1000 / kRate));
+        samples.insert(samples.end(), buffer.begin(), buffer.end());
+      }
+      EXPECT_EQ(Sounding(samples), static_cast<long>(beep_ms * kRate / 1000)) << beep_ms << " ms beep";
+      EXPECT_LE(FirstSounding(samples, 0), 512u);
+    }
+  }
+}
+
 }  // namespace
