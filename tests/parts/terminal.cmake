@@ -31,7 +31,8 @@ if(TARGET tasto_terminal AND TARGET tastopisarz)
   set(TASTO_KITTY_TEST ${CMAKE_CURRENT_SOURCE_DIR}/terminal/kitty_test.sh)
   add_test(NAME terminal.kitty_keys COMMAND ${TASTO_KITTY_TEST} keys ${CMAKE_BINARY_DIR})
   add_test(NAME terminal.kitty_lesson23 COMMAND ${TASTO_KITTY_TEST} lesson ${CMAKE_BINARY_DIR})
+  add_test(NAME terminal.kitty_terminal_state COMMAND ${TASTO_KITTY_TEST} state ${CMAKE_BINARY_DIR})
   # An X server's tests carry the window label too (the sanitizer pass leaves them out).
-  set_tests_properties(terminal.kitty_keys terminal.kitty_lesson23 PROPERTIES
+  set_tests_properties(terminal.kitty_keys terminal.kitty_lesson23 terminal.kitty_terminal_state PROPERTIES
     LABELS "terminal;window" SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()

@@ -9,6 +9,10 @@
 #                                   typed with the Shift of the other hand, the first two
 #                                   capitals first with the left Shift: 2 errors; then "Koniec"
 #                                   ends it with exit code 0
+#   kitty_test.sh state BUILD_DIR   the terminal's state (settings, protocol flags, modes) is
+#                                   the same after the program as before it, after a window too
+#                                   small (the request to enlarge it) and back, a SIGTSTP and a
+#                                   SIGCONT, and SIGTERM (exit code 0)
 # Exit status 77 (skipped) when there is no X server or no kitty.
 set -uo pipefail
 # shellcheck source=../window/x_session.sh
@@ -49,6 +53,14 @@ wait_for_text() {
     sleep 0.1
   done
   fail "\"$text\" never showed on row $row: $(screen_rows 1 2 3)"
+}
+
+wait_for_screen() {
+  for _ in $(seq 50); do
+    kitty @ --to "$socket" get-text 2>/dev/null | grep -q "$1" && return 0
+    sleep 0.1
+  done
+  fail "\"$1\" never showed: $(kitty @ --to "$socket" get-text 2>/dev/null)"
 }
 
 keys_test() {
@@ -138,8 +150,52 @@ lesson_test() {
   echo "PASS: lesson 23 in kitty: right Shift counted right, left Shift counted as errors; Koniec exits 0"
 }
 
+# The pid of the program running in kitty's window.
+program_pid() {
+  kitty @ --to "$socket" ls | python3 -c '
+import json, sys
+for os_window in json.load(sys.stdin):
+    for tab in os_window["tabs"]:
+        for window in tab["windows"]:
+            for process in window["foreground_processes"]:
+                if process["cmdline"] and process["cmdline"][0].endswith("/tastopisarz"):
+                    print(process["pid"])'
+}
+
+state_test() {
+  program_folder "$work/program"
+  printf 'press Del\npress 2\n' >"$work/first-run.script"
+  "$build/tastopisarz-replay" "$work/program" "$work/first-run.script" >/dev/null
+  local probe
+  probe="python3 '$(cd "$(dirname "$0")" && pwd)/terminal_state.py'"
+  start_kitty sh -c "$probe >'$work/before'; '$work/program/tastopisarz' --terminal --no-intro; \
+    echo \$? >'$work/exit'; $probe >'$work/after'; sleep 30"
+  wait_for_text 1 "Poziom III"
+  local pid
+  pid=$(program_pid)
+  [ -n "$pid" ] || fail "no program in kitty's window"
+  xdotool windowsize "$window" 400 300
+  wait_for_text 1 "Okno terminala ma"
+  xdotool windowsize "$window" 1000 600
+  wait_for_screen "Poziom III"
+  # Here the program's group has no job control (sh -c): the stop is not carried out, the
+  # terminal is given back and taken again at once.
+  kill -TSTP "$pid"
+  sleep 0.3
+  kill -CONT "$pid"
+  sleep 0.3
+  wait_for_screen "Poziom III"
+  kill -TERM "$pid"
+  for _ in $(seq 50); do [ -s "$work/after" ] && break; sleep 0.1; done
+  [ "$(cat "$work/exit" 2>/dev/null)" = 0 ] || fail "SIGTERM ended the program with \"$(cat "$work/exit" 2>/dev/null)\""
+  grep -q "^flags 0$" "$work/before" || fail "the state before: $(cat "$work/before")"
+  diff "$work/before" "$work/after" >&2 || fail "the terminal's state changed"
+  echo "PASS: the terminal's state after the program is the state before it: $(tr '\n' ' ' <"$work/after" | cut -c1-40)..."
+}
+
 case "$mode" in
   keys) keys_test ;;
   lesson) lesson_test ;;
+  state) state_test ;;
   *) fail "unknown mode $mode" ;;
 esac
