@@ -29,6 +29,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,18 +97,29 @@ Window FindWindow(Display* display, long owner) {
   return found;
 }
 
-// Two colours or more, on a grid over the whole window.
+// Two colours or more, on a grid over the window; read in bands from the top, so that a
+// window with something in its top rows (the usual case) costs the probe little.
 bool ShowsSomething(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return false;
-  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  if (!image) return false;
-  const unsigned long first = XGetPixel(image, 0, 0) & 0xFFFFFF;
-  bool two = false;
-  for (int y = 0; y < attributes.height && !two; y += 2)
-    for (int x = 0; x < attributes.width && !two; x += 2) two = (XGetPixel(image, x, y) & 0xFFFFFF) != first;
-  XDestroyImage(image);
-  return two;
+  constexpr int kBand = 32;
+  bool have_first = false;
+  unsigned long first = 0;
+  for (int top = 0; top < attributes.height; top += kBand) {
+    const int rows = std::min(kBand, attributes.height - top);
+    XImage* image = XGetImage(display, window, 0, top, attributes.width, rows, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool two = false;
+    for (int y = 0; y < rows && !two; y += 2)
+      for (int x = 0; x < attributes.width && !two; x += 2) {
+        const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+        if (!have_first) have_first = true, first = pixel;
+        two = pixel != first;
+      }
+    XDestroyImage(image);
+    if (two) return true;
+  }
+  return false;
 }
 
 // Waits up to timeout_ms for a damage report on the window; returns the time it came, or a

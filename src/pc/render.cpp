@@ -41,6 +41,20 @@ bool AnyCellBlinks(const TextScreen& screen) {
   return false;
 }
 
+bool UnderlineShows(const TextScreen& screen, const Font& font, BlinkPhase phase, int column, int row) {
+  const Cell& cell = screen.At(column, row);
+  const std::uint8_t underline = cell.attr & 0x0F;
+  const std::uint8_t background = (cell.attr >> 4) & 0x07;
+  if (underline == background) return false;
+  const bool hidden = (cell.attr & 0x80) && !phase.characters_on;
+  const Glyph& glyph = font.GlyphOf(cell.ch);
+  for (int y = kCursorFirstRow; y <= kCursorLastRow; ++y) {
+    // All nine dots of the row in the foreground: eight glyph dots and the repeated ninth.
+    if (hidden || glyph.rows[y] != 0xFF || !LineDrawingCode(cell.ch)) return true;
+  }
+  return false;
+}
+
 void RenderCell(const TextScreen& screen, const Font& font, BlinkPhase phase, int column, int row,
                 std::span<std::uint8_t> dots) {
   assert(dots.size() >= static_cast<std::size_t>(kDisplayDots));
@@ -85,9 +99,17 @@ std::vector<std::uint8_t> RenderRgb(const TextScreen& screen, const Font& font, 
 }
 
 bool ShownScreen::MayHaveChanged(const TextScreen& screen, const Font& font, BlinkPhase phase) const {
-  return !valid_ || screen.Generation() != screen_generation_ || font.Generation() != font_generation_ ||
-         screen.Column() != column_ || screen.Row() != row_ || phase.cursor_on != phase_.cursor_on ||
-         (any_blinks_ && phase.characters_on != phase_.characters_on);
+  if (!valid_ || screen.Generation() != screen_generation_ || font.Generation() != font_generation_ ||
+      screen.Column() != column_ || screen.Row() != row_)
+    return true;
+  if (any_blinks_ && phase.characters_on != phase_.characters_on) return true;
+  return phase.cursor_on != phase_.cursor_on &&
+         (UnderlineShows(screen, font, phase, column_, row_) || UnderlineShows(screen, font, phase_, column_, row_));
+}
+
+bool ShownScreen::BlinkShows(const TextScreen& screen, const Font& font) const {
+  return any_blinks_ || UnderlineShows(screen, font, {true, true}, screen.Column(), screen.Row()) ||
+         UnderlineShows(screen, font, {true, false}, screen.Column(), screen.Row());
 }
 
 std::span<const CellRect> ShownScreen::Update(const TextScreen& screen, const Font& font, BlinkPhase phase,
@@ -100,8 +122,8 @@ std::span<const CellRect> ShownScreen::Update(const TextScreen& screen, const Fo
   for (int row = 1, i = 0; row <= TextScreen::kRows; ++row)
     for (int column = 1; column <= TextScreen::kColumns; ++column, ++i) {
       const Cell& cell = screen.At(column, row);
-      const Look look{cell.ch, cell.attr,
-                      phase.cursor_on && column == screen.Column() && row == screen.Row(),
+      const bool cursor_here = phase.cursor_on && column == screen.Column() && row == screen.Row();
+      const Look look{cell.ch, cell.attr, cursor_here && UnderlineShows(screen, font, phase, column, row),
                       (cell.attr & 0x80) && !phase.characters_on};
       any_blinks = any_blinks || (cell.attr & 0x80);
       if (!all && look == looks_[i]) continue;
@@ -232,9 +254,17 @@ void PictureScaler::Draw(std::span<const std::uint8_t> dots, PixelRect pixels, s
   };
   for (int py = top; py < bottom; ++py) {
     const Tap row = rows_[static_cast<std::size_t>(py - picture_.y)];
+    std::uint32_t* out = area + static_cast<std::ptrdiff_t>(py) * stride;
+    // A pixel row on the same dot row alone as the one above it is that row again.
+    if (py > top && row.share == 256) {
+      const Tap above = rows_[static_cast<std::size_t>(py - 1 - picture_.y)];
+      if (above.share == 256 && above.dot == row.dot) {
+        std::copy(out - stride + left, out - stride + right, out + left);
+        continue;
+      }
+    }
     const std::uint8_t* upper = dots.data() + row.dot * kDisplayWidth;
     const std::uint8_t* lower = row.share < 256 ? upper + kDisplayWidth : upper;
-    std::uint32_t* out = area + static_cast<std::ptrdiff_t>(py) * stride;
     for (int px = left; px < right; ++px) {
       const Tap column = columns_[static_cast<std::size_t>(px - picture_.x)];
       const int d = column.dot;

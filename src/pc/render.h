@@ -62,6 +62,10 @@ void RenderScreen(const TextScreen& screen, const Font& font, BlinkPhase phase,
 // The whole screen as 8-bit RGB triples, row by row (kDisplayDots * 3 bytes).
 std::vector<std::uint8_t> RenderRgb(const TextScreen& screen, const Font& font, BlinkPhase phase);
 
+// Would the cursor's underline change the dots of the cell it stands on? Not when they are
+// all of its colour already (a full block, or a foreground the same as the background).
+bool UnderlineShows(const TextScreen& screen, const Font& font, BlinkPhase phase, int column, int row);
+
 // A rectangle of cells; column and row of its top left cell counted from 1.
 struct CellRect {
   int column, row, columns, rows;
@@ -81,6 +85,10 @@ class ShownScreen {
   // Could Update find a change? A quick test of the screen's generation, the cursor, the
   // font and the blink phase, without looking at the cells.
   bool MayHaveChanged(const TextScreen& screen, const Font& font, BlinkPhase phase) const;
+  // Does the picture change with the blink phases: is the cursor's underline seen where the
+  // cursor stands (not over dots of its own colour), or does a shown cell blink? A display
+  // needs to wake for the blinks only when it does.
+  bool BlinkShows(const TextScreen& screen, const Font& font) const;
   // Draws into dots (kDisplayDots, as RenderScreen) every cell that looks different from
   // what the last Update drew there, and returns the rectangles that cover exactly those
   // cells and perhaps a few unchanged ones between them; none when nothing changed. The

@@ -179,8 +179,12 @@ TEST(ShownScreen, DrawsOnlyWhatChangedAndEndsWithTheFullPicture) {
     SCOPED_TRACE(testing::Message() << "step " << step);
     switch (next(8)) {
       case 0: case 1: case 2:  // a character, sometimes a blinking one
-        frame.Put(1 + next(80), 1 + next(25), static_cast<std::uint8_t>('A' + next(26)),
-                  static_cast<std::uint8_t>(next(4) == 0 ? 0x9E : 0x1F));
+      {
+        // Blinking, plain, foreground as background, full blocks that hide the underline.
+        constexpr std::uint8_t kAttributes[] = {0x9E, 0x1F, 0x11, 0x02};
+        frame.Put(1 + next(80), 1 + next(25), static_cast<std::uint8_t>(next(4) == 0 ? 0xDB : 'A' + next(26)),
+                  kAttributes[next(4)]);
+      }
         break;
       case 3: frame.screen.GoTo(1 + next(80), 1 + next(25)); break;
       case 4: phase.cursor_on = !phase.cursor_on; break;
@@ -196,6 +200,36 @@ TEST(ShownScreen, DrawsOnlyWhatChangedAndEndsWithTheFullPicture) {
     ASSERT_TRUE(CoveredBy(previous, full, rects));
     EXPECT_FALSE(shown.MayHaveChanged(frame.screen, frame.font, phase));
     previous = full;
+  }
+}
+
+// The underline over dots of its own colour changes nothing: such a cursor needs no blink.
+TEST(ShownScreen, ACursorOverDotsOfItsOwnColourNeedsNoBlink) {
+  struct Case {
+    std::uint8_t ch, attr;
+    bool blink_shows;     // either blink changes the picture
+    bool cursor_changes;  // the cursor's blink alone, the characters shown
+  };
+  const Case cases[] = {
+      {0xDB, 0x02, false, false},  // a full block in the underline's colour
+      {' ', 0x22, false, false},   // foreground as background
+      {' ', 0x07, true, true},
+      {'A', 0x02, true, true},
+      {0xDB, 0x82, true, false},   // a blinking block: the underline shows only while it is hidden
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.ch) << " in " << int(c.attr));
+    Frame frame;
+    frame.Put(5, 5, c.ch, c.attr);
+    frame.screen.GoTo(5, 5);
+    pc::ShownScreen shown;
+    shown.Update(frame.screen, frame.font, {true, true}, frame.dots);
+    EXPECT_EQ(shown.BlinkShows(frame.screen, frame.font), c.blink_shows);
+    EXPECT_EQ(shown.MayHaveChanged(frame.screen, frame.font, {false, true}), c.cursor_changes);
+    EXPECT_EQ(shown.Update(frame.screen, frame.font, {false, true}, frame.dots).empty(), !c.cursor_changes);
+    std::vector<std::uint8_t> full(pc::kDisplayDots);
+    pc::RenderScreen(frame.screen, frame.font, {false, true}, full);
+    EXPECT_TRUE(frame.dots == full);
   }
 }
 

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdlib>
 #include <iostream>
 #include <span>
@@ -78,12 +80,30 @@ bool TakeTerminationSignals() {
 
 }  // namespace
 
+// The Xlib calls SDL's X11 driver has loaded; looked up, not linked, so that the program
+// needs no X library where SDL uses another video driver.
+struct SdlMachine::XLink {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  int depth = 0;
+  unsigned long flushed_up_to = 0;  // NextRequest after the last flush
+  decltype(&XFlush) flush = nullptr;
+  decltype(&XPutImage) put_image = nullptr;
+  decltype(&XInitImage) init_image = nullptr;
+  decltype(&XFreeGC) free_gc = nullptr;
+};
+
 SdlMachine::SdlMachine(Options options)
     : program_path_(std::move(options.program_path)),
       title_(options.title),
       start_(std::chrono::steady_clock::now()),
       dots_(kDisplayDots, 0) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Keys are read by physical key and no text is ever composed, yet Xlib's input method
+  // would parse the locale's compose table (thousands of lines, half of SDL's start-up
+  // under X11) when SDL opens it. An empty table is all the window needs.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const std::string reason = SDL_GetError();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -125,6 +145,7 @@ SdlMachine::SdlMachine(Options options)
 SdlMachine::~SdlMachine() {
   CloseAudio();
   SDL_FreeSurface(staging_);
+  if (x_ && x_->gc) x_->free_gc(x_->display, x_->gc);
   SDL_DestroyWindow(window_);
   ReleaseTerminationSignals();
   SDL_Quit();
@@ -134,18 +155,77 @@ void SdlMachine::WatchXConnection() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  // SDL has loaded Xlib for its X11 driver; its XFlush sends what SDL left in the buffer.
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return;
-  x_flush_ = reinterpret_cast<int (*)(::_XDisplay*)>(dlsym(xlib, "XFlush"));
+  const auto find = [&](auto& call, const char* name) {
+    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(xlib, name));
+    return call != nullptr;
+  };
+  auto link = std::make_unique<XLink>();
+  decltype(&XCreateGC) create_gc = nullptr;
+  decltype(&XGetWindowAttributes) get_attributes = nullptr;
+  const bool found = find(link->flush, "XFlush") && find(link->put_image, "XPutImage") &&
+                     find(link->init_image, "XInitImage") && find(link->free_gc, "XFreeGC") &&
+                     find(create_gc, "XCreateGC") && find(get_attributes, "XGetWindowAttributes");
   dlclose(xlib);  // SDL keeps it loaded
-  if (x_flush_) x_display_ = info.info.x11.display;
+  if (!found) return;
+  link->display = info.info.x11.display;
+  link->window = info.info.x11.window;
+  XWindowAttributes attributes{};
+  if (get_attributes(link->display, link->window, &attributes)) link->depth = attributes.depth;
+  link->gc = create_gc(link->display, link->window, 0, nullptr);
+  x_ = std::move(link);
+}
+
+void SdlMachine::SendToWindow(SDL_Surface* surface, const SDL_Rect* rects, int count) {
+  // A small update (a key's cells, the cursor's blink) goes as pixels in the request, which
+  // needs no wait for the server; SDL's shared-memory update waits for the server's answer
+  // each time, so that a blink would wake the program twice. Large ones go through SDL.
+  constexpr long kSmallUpdatePixels = 256 * 1024;
+  long pixels = 0;
+  for (int i = 0; i < count; ++i) pixels += static_cast<long>(rects[i].w) * rects[i].h;
+  const SDL_PixelFormat& format = *surface->format;
+  if (!x_ || !x_->gc || x_->depth != 24 || format.BytesPerPixel != 4 || pixels > kSmallUpdatePixels) {
+    SDL_UpdateWindowSurfaceRects(window_, rects, count);
+    return;
+  }
+  XImage image{};
+  image.width = surface->w;
+  image.height = surface->h;
+  image.format = ZPixmap;
+  image.data = static_cast<char*>(surface->pixels);
+  image.byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = image.byte_order;
+  image.bitmap_pad = 32;
+  image.depth = x_->depth;
+  image.bytes_per_line = surface->pitch;
+  image.bits_per_pixel = 32;
+  image.red_mask = format.Rmask;
+  image.green_mask = format.Gmask;
+  image.blue_mask = format.Bmask;
+  if (!x_->init_image(&image)) {
+    SDL_UpdateWindowSurfaceRects(window_, rects, count);
+    return;
+  }
+  for (int i = 0; i < count; ++i)
+    x_->put_image(x_->display, x_->window, x_->gc, &image, rects[i].x, rects[i].y, rects[i].x, rects[i].y,
+                  static_cast<unsigned>(rects[i].w), static_cast<unsigned>(rects[i].h));
+  Flush();
+}
+
+void SdlMachine::Flush() {
+  x_->flush(x_->display);
+  x_->flushed_up_to = NextRequest(x_->display);
 }
 
 bool SdlMachine::InputReady(int timeout_ms) {
-  if (!x_display_) {
-    // Other video drivers: SDL's own wait, then a look at the signal pipe.
-    const bool event = timeout_ms <= 0 || SDL_WaitEventTimeout(nullptr, timeout_ms);
+  if (!x_) {
+    // Other video drivers: SDL's own wait, then a look at the signal pipe (so the wait
+    // ends now and then to look).
+    constexpr int kSignalLookMs = 250;
+    const bool event = timeout_ms == 0 ||
+                       SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? kSignalLookMs : std::min(timeout_ms, kSignalLookMs));
     pollfd signal{signal_pipe[0], POLLIN, 0};
     return event || (signal.fd >= 0 && poll(&signal, 1, 0) > 0);
   }
@@ -153,9 +233,11 @@ bool SdlMachine::InputReady(int timeout_ms) {
   // dozen times each call, mostly to find it empty, so it runs only when input has come.
   // Events may already wait in SDL's queue (pushed, or made by a window call) or in Xlib's
   // (read along with a reply).
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || QLength(x_display_) > 0) return true;
-  x_flush_(x_display_);
-  pollfd ready[2] = {{ConnectionNumber(x_display_), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || QLength(x_->display) > 0) return true;
+  // Requests SDL left in Xlib's buffer go out before the wait (a flush reads the socket too,
+  // so only when there are some).
+  if (NextRequest(x_->display) != x_->flushed_up_to) Flush();
+  pollfd ready[2] = {{ConnectionNumber(x_->display), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
   return poll(ready, signal_pipe[0] >= 0 ? 2 : 1, timeout_ms) != 0;  // an interrupted wait too
 }
 
@@ -259,9 +341,13 @@ void SdlMachine::Sleep(std::uint64_t deadline_ms) {
       if (now >= deadline_ms) return;
     }
     CloseAudioWhenSilent(now);
-    // Wake for the next blink too, to draw it; NextBlinkChangeMs is always after now.
-    const std::uint64_t wake = std::min(deadline_ms, NextBlinkChangeMs(now));
-    if (InputReady(static_cast<int>(std::min<std::uint64_t>(wake - now, INT_MAX)))) return;
+    // Wake for the next blink too, to draw it, when it shows; NextBlinkChangeMs is always
+    // after now.
+    const std::uint64_t wake = shown_.BlinkShows(Screen(), CharacterGenerator())
+                                   ? std::min(deadline_ms, NextBlinkChangeMs(now))
+                                   : deadline_ms;
+    const int timeout_ms = wake == kNoDeadline ? -1 : static_cast<int>(std::min<std::uint64_t>(wake - now, INT_MAX));
+    if (InputReady(timeout_ms)) return;
   }
 }
 
@@ -323,7 +409,7 @@ void SdlMachine::Present(bool throttled) {
   if (surface_stale_)
     SDL_UpdateWindowSurface(window_);
   else if (count > 0)
-    SDL_UpdateWindowSurfaceRects(window_, rects, count);
+    SendToWindow(surface, rects, count);
   surface_stale_ = false;
 }
 

@@ -28,8 +28,8 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
-struct _XDisplay;
 
 namespace pc {
 
@@ -73,10 +73,15 @@ class SdlMachine : public Machine {
   // Brings the window up to date; with throttled, not more often than the VGA's frame rate
   // (Sleep draws whatever a throttled call left).
   void Present(bool throttled);
-  // Looks up the X connection when the video driver is X11 (the wait for input polls it).
+  // Looks up the X connection when the video driver is X11 (the wait for input polls it,
+  // small updates go to the window without a round trip).
   void WatchXConnection();
+  // Sends the rectangles of the surface to the window.
+  void SendToWindow(SDL_Surface* surface, const SDL_Rect* rects, int count);
+  // Sends what Xlib holds (under X11).
+  void Flush();
   // Is there input to take: events in SDL's or Xlib's queue, bytes on the X connection, a
-  // termination signal? Waits up to timeout_ms for some (0: only looks).
+  // termination signal? Waits up to timeout_ms for some (0: only looks, -1: no limit).
   bool InputReady(int timeout_ms);
   void OpenAudioWhenWanted();
   void CloseAudio();
@@ -97,8 +102,9 @@ class SdlMachine : public Machine {
   std::bitset<512> keys_down_;  // by SDL scancode: makes sent without their break yet
   bool close_requested_ = false;
   bool close_delivered_ = false;
-  ::_XDisplay* x_display_ = nullptr;  // the X connection, under X11
-  int (*x_flush_)(::_XDisplay*) = nullptr;
+  // The X connection and the Xlib calls the window makes itself, under X11.
+  struct XLink;
+  std::unique_ptr<XLink> x_;
   // The audio subsystem and its device start when the first tone sounds, once the picture
   // is up; they stop after a spell of silence (the device's thread would otherwise wake a
   // hundred times a second, SDL's a few times looking for devices) and start again for the
