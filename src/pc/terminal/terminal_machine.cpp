@@ -84,6 +84,8 @@ TerminalMachine::TerminalMachine(Options options)
     throw TerminalRefused("standard input is not a terminal");
   found_.assign(reinterpret_cast<unsigned char*>(&found),
                 reinterpret_cast<unsigned char*>(&found) + sizeof found);
+  // Standard output sent elsewhere (a file): the screen still goes to the terminal.
+  if (!isatty(options_.output_fd)) options_.output_fd = options_.input_fd;
   if (pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
     throw TerminalRefused(std::string("cannot make a pipe: ") + std::strerror(errno));
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
