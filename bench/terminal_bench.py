@@ -88,7 +88,7 @@ def idle_cpu(pid, seconds=5.0):
 
 
 def report(name, frame, peak, median, p95, count, cpu):
-    print("%-22s first frame %6.1f ms   peak RSS %6.1f MB   key to frame median %.3f ms "
+    print("%-22s first frame %6.1f ms   peak RSS %6.2f MiB   key to frame median %.3f ms "
           "(95th %.3f, %d keys)   CPU waiting %.2f %%" % (name, frame, peak / 1024, median, p95, count, cpu))
 
 
@@ -150,7 +150,7 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     work = tempfile.mkdtemp()
     try:
-        print("targets: first frame <= 15 ms, peak RSS <= 5 MB, key to frame median <= 0.5 ms, "
+        print("targets: first frame <= 15 ms, peak RSS <= 5 MiB, key to frame median <= 0.5 ms, "
               "CPU waiting 0 %")
         bench_tastopisarz(build, work)
         bench_gtypist(work)
