@@ -5,6 +5,9 @@
                                   with the Shift of the other hand, the first two capitals
                                   first with the wrong (left) Shift: the result page counts
                                   exactly those two errors
+  pty_test.py keys BUILD_DIR      the bytes the machine sends: a break only after a make, a
+                                  break for each key held when the focus goes, repeats as
+                                  makes, nothing from a paste, text or unknown sequences
   pty_test.py terminal BUILD_DIR  the terminal's state: a terminal that does not answer is
                                   refused in one line with exit 1; too small a terminal gets
                                   the request to enlarge it and the program goes on when it
@@ -255,11 +258,40 @@ def terminal(build, work):
     print("PASS: a broken file's message stays until a key, then shows on the main screen; exit 1")
 
 
+def keys(build, work):
+    """The machine's own rules for the bytes it sends, seen by the key probe."""
+    bytes_file = os.path.join(work, "bytes")
+    kitty = fake_kitty.FakeKitty([os.path.join(build, "tests", "tasto-terminal-key-probe"), bytes_file], work)
+    if not kitty.wait_for(lambda: "tasto-terminal-key-probe" in kitty.screen.row(1), 5):
+        fail("the probe did not start", kitty)
+    k = fake_kitty.key_sequence
+    stream = [
+        k("RShift", 3),                               # a release never pressed: nothing
+        k("LShift", 1), "\x1b[O",                     # focus lost with Shift held: its break
+        k("LShift", 3),                               # and its release later: nothing more
+        k("a", 1), k("a", 2), k("a", 2), k("a", 3),  # repeats are makes
+        "\x1b[200~" + k("b", 1) + k("b", 3) + "\x1b[201~",  # a paste: nothing
+        "\x1b[57447;2", "u",                          # a press split over two reads
+        "junk\x1b[9999x", k("RShift", 3),             # text and an unknown sequence: nothing
+        k("Esc", 1), k("Esc", 3),
+    ]
+    for part in stream:
+        kitty.send(part)
+        kitty.pump(0.03)
+    code = kitty.wait_exit(5)
+    with open(bytes_file) as f:
+        got = " ".join(f.read().split())
+    want = "2A AA 1E 1E 1E 9E 36 B6 01 81"
+    if code != 0 or got != want:
+        fail("exit %s, bytes %s; expected %s" % (code, got, want))
+    print("PASS: " + got)
+
+
 def main():
     mode, build = sys.argv[1], os.path.abspath(sys.argv[2])
     work = tempfile.mkdtemp()
     try:
-        {"lesson23": lesson23, "terminal": terminal}[mode](build, work)
+        {"lesson23": lesson23, "terminal": terminal, "keys": keys}[mode](build, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
