@@ -323,9 +323,9 @@ void TerminalMachine::ShowEnlargeRequest() {
   Write(out);
 }
 
-void TerminalMachine::WaitForSize() {
-  if (!too_small_) return;
-  ReleaseAllKeys();
+bool TerminalMachine::WaitForSize() {
+  if (!too_small_) return false;
+  const bool released = ReleaseAllKeys();
   const std::uint64_t stood_from = ElapsedMs();
   speaker_.Change(NowMs(), 0);
   ShowEnlargeRequest();
@@ -338,6 +338,7 @@ void TerminalMachine::WaitForSize() {
   }
   stopped_ms_ += ElapsedMs() - stood_from;
   speaker_.Change(NowMs(), SpeakerHz());
+  return released;
 }
 
 bool TerminalMachine::HandleKey(const TerminalEvent& event, bool deliver) {
@@ -384,8 +385,8 @@ bool TerminalMachine::ReadInput(bool deliver) {
   return delivered;
 }
 
-void TerminalMachine::Suspend() {
-  ReleaseAllKeys();
+bool TerminalMachine::Suspend() {
+  const bool released = ReleaseAllKeys();
   const std::uint64_t stood_from = ElapsedMs();
   speaker_.Change(NowMs(), 0);
   GiveBack();
@@ -405,6 +406,7 @@ void TerminalMachine::Suspend() {
   TakeOver();
   stopped_ms_ += ElapsedMs() - stood_from;
   speaker_.Change(NowMs(), SpeakerHz());
+  return released;
 }
 
 bool TerminalMachine::HandleSignals() {
@@ -416,7 +418,7 @@ bool TerminalMachine::HandleSignals() {
     for (ssize_t i = 0; i < n; ++i) {
       switch (signals[i]) {
         case SIGWINCH: CheckSize(); break;
-        case SIGTSTP: Suspend(); break;
+        case SIGTSTP: delivered = Suspend() || delivered; break;
         case SIGCONT:
           // Continued after a stop the machine did not see coming (SIGSTOP): its settings
           // may be gone; set them again and draw everything anew.
@@ -442,7 +444,7 @@ bool TerminalMachine::HandleSignals() {
 
 bool TerminalMachine::PumpInput() {
   bool delivered = HandleSignals();
-  if (too_small_ && !close_requested_) WaitForSize();
+  if (too_small_ && !close_requested_) delivered = WaitForSize() || delivered;
   delivered = ReadInput(true) || delivered;
   Present(true);
   if (close_requested_ && !close_delivered_) {

@@ -79,10 +79,11 @@ class TerminalMachine : public Machine {
   bool ReleaseAllKeys();
   // Handles the signals that came in; returns whether a byte went to interrupt 9.
   bool HandleSignals();
-  void Suspend();
+  // Each returns whether a byte went to interrupt 9 (the breaks of the keys held).
+  bool Suspend();
   void CheckSize();
   // Stands still until the terminal is big enough again.
-  void WaitForSize();
+  bool WaitForSize();
   void ShowEnlargeRequest();
   void Present(bool throttled);
   void Write(const std::string& bytes);

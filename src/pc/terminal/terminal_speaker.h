@@ -21,8 +21,6 @@ class TerminalSpeaker {
   void Change(std::uint64_t now_ms, unsigned hz);
   // Closes the device once the speaker has been off long enough.
   void CloseWhenSilent(std::uint64_t now_ms);
-  // Can this build make sound at all?
-  static bool Available();
 
   struct Device;
 

@@ -85,8 +85,6 @@ struct TerminalSpeaker::Device {
 TerminalSpeaker::TerminalSpeaker() = default;
 TerminalSpeaker::~TerminalSpeaker() = default;
 
-bool TerminalSpeaker::Available() { return true; }
-
 void TerminalSpeaker::Change(std::uint64_t now_ms, unsigned hz) {
   last_change_ms_ = now_ms;
   hz_ = hz;

@@ -12,6 +12,5 @@ void TerminalSpeaker::Change(std::uint64_t now_ms, unsigned hz) {
   hz_ = hz;
 }
 void TerminalSpeaker::CloseWhenSilent(std::uint64_t) {}
-bool TerminalSpeaker::Available() { return false; }
 
 }  // namespace pc
