@@ -97,11 +97,20 @@ void PushKey(SDL_Scancode scancode, bool down) {
 }  // namespace
 
 // The window's updates (the whole frame, or the rectangles that changed), observed on their
-// way to SDL.
+// way to SDL or to Xlib.
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
   using Update = int (*)(SDL_Window*);
   static const Update real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
   const int result = real(window);
+  OnPresent();
+  return result;
+}
+// Small updates go to the X server as images, without SDL.
+extern "C" int XPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int src_x, int src_y, int dest_x,
+                         int dest_y, unsigned width, unsigned height) {
+  using Put = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
+  static const Put real = reinterpret_cast<Put>(dlsym(RTLD_NEXT, "XPutImage"));
+  const int result = real(display, drawable, gc, image, src_x, src_y, dest_x, dest_y, width, height);
   OnPresent();
   return result;
 }

@@ -157,8 +157,12 @@ void SdlMachine::WatchXConnection() {
   if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return;
+  // The program's own scope first (where SDL's Xlib is, and where a benchmark may watch the
+  // calls), then the library itself.
   const auto find = [&](auto& call, const char* name) {
-    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(xlib, name));
+    void* address = dlsym(RTLD_DEFAULT, name);
+    if (!address) address = dlsym(xlib, name);
+    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(address);
     return call != nullptr;
   };
   auto link = std::make_unique<XLink>();
