@@ -24,12 +24,43 @@ async function skipIntroduction(page) {
   await page.reload();
 }
 
+// A fresh visitor who has answered the first-run question and skips the introduction,
+// waiting at the main menu; gives the context, the page and the menu's screen.
+async function atTheMenu(options = {}) {
+  const context = await site.browser.newContext(options);
+  const page = await visit(context);
+  await answerFirstRun(page);
+  await skipIntroduction(page);
+  const menu = await waitForScreen(page, atMenu, 'the main menu');
+  return { context, page, menu };
+}
+
 // From the main menu (closed) to a lesson of the second level: → opens level II.
 async function openLevelTwoLesson(page, item) {
   await press(page, 'ArrowRight');
   await press(page, 'ArrowDown');
   for (let i = 1; i < item; ++i) await press(page, 'ArrowDown');
   await press(page, 'Enter');
+}
+
+// Item `item` of level II, whose page names `title`, started with Space: the drill's screen.
+async function startLevelTwoDrill(page, item, title) {
+  await openLevelTwoLesson(page, item);
+  await shows(page, title);
+  await press(page, 'Space');
+  return waitForScreen(page, text => row(text, 18).startsWith('↑'), 'the drill');
+}
+
+// Konfiguracja, Kolory: M switches to the colours of a mono screen, Enter keeps them (not saved).
+async function chooseMonoColours(page) {
+  for (let i = 0; i < 4; ++i) await press(page, 'ArrowRight');
+  await press(page, 'ArrowDown');
+  await press(page, 'ArrowDown');
+  await press(page, 'Enter');
+  await shows(page, 'M - mono');
+  await press(page, 'KeyM');
+  await press(page, 'Enter');
+  await waitForScreen(page, text => !text.includes('M - mono'), 'the menu again');
 }
 
 function errorsOf(text) {
@@ -55,15 +86,8 @@ test('a first visit asks the first-run question, then the introduction passes wi
 });
 
 test('lesson 23 counts the two capitals typed with the wrong Shift and grades by the table', async () => {
-  const context = await site.browser.newContext();
-  const page = await visit(context);
-  await answerFirstRun(page);
-  await skipIntroduction(page);
-  await waitForScreen(page, atMenu, 'the main menu');
-  await openLevelTwoLesson(page, 2);
-  await shows(page, 'Lekcja 23');
-  await press(page, 'Space');
-  const drillScreen = await waitForScreen(page, text => row(text, 18).startsWith('↑'), 'the drill');
+  const { context, page } = await atTheMenu();
+  const drillScreen = await startLevelTwoDrill(page, 2, 'Lekcja 23');
   const drill = drillOf(drillScreen);
   assert.equal(drill.length, 40, drillScreen);
   const capitals = drill.flatMap((ch, i) => (ch >= 'A' && ch <= 'Z' ? [i] : [])).slice(0, 2);
@@ -80,15 +104,8 @@ test('lesson 23 counts the two capitals typed with the wrong Shift and grades by
 });
 
 test('right Alt + a letter in lesson 28 is right when the browser adds a left Ctrl (AltGr on Windows)', async () => {
-  const context = await site.browser.newContext();
-  const page = await visit(context);
-  await answerFirstRun(page);
-  await skipIntroduction(page);
-  await waitForScreen(page, atMenu, 'the main menu');
-  await openLevelTwoLesson(page, 7);
-  await shows(page, 'Lekcja 28');
-  await press(page, 'Space');
-  const drillScreen = await waitForScreen(page, text => row(text, 18).startsWith('↑'), 'the drill');
+  const { context, page } = await atTheMenu();
+  const drillScreen = await startLevelTwoDrill(page, 7, 'Lekcja 28');
   const drill = drillOf(drillScreen);
   const withRightAlt = drill.filter(ch => keyOf(ch).alt === 'AltRight');
   assert.ok(withRightAlt.length > 0, `the drill has letters of the right Alt: ${drill.join('')}`);
@@ -104,21 +121,9 @@ test('right Alt + a letter in lesson 28 is right when the browser adds a left Ct
 });
 
 test('a colour change saved with "Zapisz konfigurację" is there after a reload', async () => {
-  const context = await site.browser.newContext();
-  const page = await visit(context);
-  await answerFirstRun(page);
-  await skipIntroduction(page);
-  await waitForScreen(page, atMenu, 'the main menu');
+  const { context, page } = await atTheMenu();
   const standard = await attributes(page);
-  // Konfiguracja, Kolory: M switches to the colours of a mono screen, Enter keeps them.
-  for (let i = 0; i < 4; ++i) await press(page, 'ArrowRight');
-  await press(page, 'ArrowDown');
-  await press(page, 'ArrowDown');
-  await press(page, 'Enter');
-  await shows(page, 'M - mono');
-  await press(page, 'KeyM');
-  await press(page, 'Enter');
-  await waitForScreen(page, text => !text.includes('M - mono'), 'the menu again');
+  await chooseMonoColours(page);
   await press(page, 'ArrowDown');  // the list opens where it was left: Kolory
   await press(page, 'ArrowDown');
   await press(page, 'ArrowDown');  // Zapisz konfigurację
@@ -140,21 +145,10 @@ test('a colour change saved with "Zapisz konfigurację" is there after a reload'
 });
 
 test('after "Koniec" the page starts the program again on Enter, as from a fresh start', async () => {
-  const context = await site.browser.newContext();
-  const page = await visit(context);
-  await answerFirstRun(page);
-  await skipIntroduction(page);
-  const first = await waitForScreen(page, atMenu, 'the main menu');
+  const { context, page, menu: first } = await atTheMenu();
   const firstAttributes = await attributes(page);
-  // A change the first run does not save must not outlive it: mono colours, kept with Enter.
-  for (let i = 0; i < 4; ++i) await press(page, 'ArrowRight');
-  await press(page, 'ArrowDown');
-  await press(page, 'ArrowDown');
-  await press(page, 'Enter');
-  await shows(page, 'M - mono');
-  await press(page, 'KeyM');
-  await press(page, 'Enter');
-  await waitForScreen(page, text => !text.includes('M - mono'), 'the menu again');
+  // A change the first run does not save must not outlive it.
+  await chooseMonoColours(page);
   assert.notEqual(await attributes(page), firstAttributes);
   await press(page, 'Escape');  // to "Koniec"
   await press(page, 'Enter');
@@ -200,11 +194,7 @@ test('a changed program module stops at the start-up check, and the page offers 
 });
 
 test('the page keeps the keys the program takes from the browser and lets go of held keys on blur', async () => {
-  const context = await site.browser.newContext({ viewport: { width: 1480, height: 880 } });
-  const page = await visit(context);
-  await answerFirstRun(page);
-  await skipIntroduction(page);
-  await waitForScreen(page, atMenu, 'the main menu');
+  const { context, page } = await atTheMenu({ viewport: { width: 1480, height: 880 } });
   await page.evaluate(() => {
     window.defaults = [];
     window.addEventListener('keydown', e => window.defaults.push([e.code, e.defaultPrevented]), true);
@@ -237,11 +227,7 @@ test('the page keeps the keys the program takes from the browser and lets go of 
 });
 
 test('the speaker sounds from the first key on; the audio output sleeps while silent and wakes for a tone', async () => {
-  const context = await site.browser.newContext();
-  const page = await visit(context);
-  await answerFirstRun(page);
-  await skipIntroduction(page);
-  await waitForScreen(page, atMenu, 'the main menu');
+  const { context, page } = await atTheMenu();
   assert.equal((await stats(page)).audioState, 'none', 'no sound before a key');
   await press(page, 'KeyQ');  // a key the menu does not take: a beep
   await page.waitForFunction(() => window.tastopisarz.stats().soundBuffers > 0, null, { timeout: 3000 });
