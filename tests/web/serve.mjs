@@ -2,7 +2,7 @@
 // the page's files need (WebAssembly must come as application/wasm).
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve } from 'node:path';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
@@ -35,6 +35,13 @@ export function serve(folder, port = 0) {
 // node serve.mjs FOLDER [PORT]: serves until stopped.
 if (import.meta.url === `file://${process.argv[1]}`) {
   const folder = normalize(process.argv[2] || '.') + '/';
-  const { url } = await serve(join(process.cwd(), folder).replace(/\/?$/, '/'), Number(process.argv[3] || 8080));
+  const { server, url } = await serve(resolve(folder) + '/', Number(process.argv[3] || 8080));
   console.log(`Tastopisarz: ${url}`);
+  // Ctrl+C or a kill ends the server as a finished job: open connections closed, exit code 0.
+  for (const signal of ['SIGINT', 'SIGTERM']) {
+    process.on(signal, () => {
+      server.close(() => process.exit(0));
+      server.closeAllConnections?.();
+    });
+  }
 }

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The README's two commands on a fresh Debian: debootstrap makes a new system (bookworm unless
+# SUITE says otherwise) in a temporary folder, the repository is cloned into it at its current
+# commit (REF for another one), and there, as a new user's machine would run them,
+# scripts/run.sh (it installs, builds and opens the window: here under a virtual X server,
+# killed after 20 s of running) and scripts/test.sh (every test, as CI runs them) must pass.
+# Needs root (debootstrap, chroot, mounts) and Debian's package repository; takes long (the
+# packages, the builds and the whole test suite). The logs stay in LOG_DIR (default /tmp).
+#   sudo scripts/fresh_debian_test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || { echo "debootstrap and chroot need root" >&2; exit 1; }
+command -v debootstrap >/dev/null || apt-get -o DPkg::Lock::Timeout=600 install -y -qq debootstrap
+suite=${SUITE:-bookworm}
+ref=$(git rev-parse "${REF:-HEAD}")
+logs=${LOG_DIR:-/tmp}
+mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -1)
+mirror=${mirror:-http://deb.debian.org/debian}
+root=$(mktemp -d /tmp/tasto-fresh.XXXXXX)
+chmod 755 "$root"
+mounts=()
+cleanup() {
+  for ((i = ${#mounts[@]} - 1; i >= 0; --i)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
+  rm -rf --one-file-system "$root"
+}
+trap cleanup EXIT
+start=$(date +%s)
+echo "a fresh Debian $suite from $mirror in $root (logs in $logs/fresh-debian-*.log)"
+debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$logs/fresh-debian-debootstrap.log" 2>&1 ||
+  { tail -20 "$logs/fresh-debian-debootstrap.log" >&2; exit 1; }
+# The sources of an installed Debian: the release, its updates and its security updates.
+cat >"$root/etc/apt/sources.list" <<EOF
+deb $mirror $suite main
+deb $mirror $suite-updates main
+deb ${mirror%/debian}/debian-security $suite-security main
+EOF
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+# What a booted system has: /proc, /sys, /dev with its pseudo-terminals and shared memory
+# (chromium, the terminal's tests), a /tmp of its own.
+mount_into() { mkdir -p "$root$2"; mount "${@:3}" "$1" "$root$2"; mounts+=("$root$2"); }
+mount_into proc /proc -t proc
+# The system's own /sys and /dev, bound with every mount under them; as slaves, so that
+# nothing done inside reaches the host.
+for tree in /sys /dev; do
+  mount_into "$tree" "$tree" --rbind
+  mount --make-rslave "$root$tree"
+done
+mount_into tmpfs /tmp -t tmpfs -o mode=1777
+
+# The repository as a user clones it, in a folder every user may enter (some tests run as an
+# unprivileged user).
+git clone -q --no-local "$PWD" "$root/opt/tastopisarz"
+git -C "$root/opt/tastopisarz" checkout -q "$ref"
+echo "cloned $(git log -1 --format='%h %s' "$ref")"
+
+in_chroot() { chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  LANG=C.UTF-8 TERM=dumb bash -c "cd /opt/tastopisarz && $1"; }
+step() {
+  local name=$1 t0=$SECONDS
+  shift
+  echo "== $name"
+  if "$@" >"$logs/fresh-debian-$name.log" 2>&1; then
+    echo "   passed in $((SECONDS - t0)) s"
+  else
+    local rc=$?
+    echo "   FAILED (exit $rc) after $((SECONDS - t0)) s; the end of $logs/fresh-debian-$name.log:" >&2
+    tail -40 "$logs/fresh-debian-$name.log" >&2
+    exit 1
+  fi
+}
+
+# scripts/run.sh on a machine with a display: the window must still be open after 20 s.
+# apt does not bring a virtual X server before run.sh has installed it, so the first run
+# goes without one (it installs and builds, then says that no display was found).
+run_without_display() { in_chroot 'scripts/run.sh </dev/null; test $? -eq 1 && test -x build/tastopisarz'; }
+run_in_window() { in_chroot 'xvfb-run -a timeout 20 scripts/run.sh </dev/null; test $? -eq 124'; }
+step run-sh run_without_display
+step run-sh-window run_in_window
+step test-sh in_chroot 'scripts/test.sh </dev/null'
+echo "the README's commands passed on a fresh Debian $suite in $(($(date +%s) - start)) s"
