@@ -35,6 +35,17 @@ deb $mirror $suite-updates main
 deb ${mirror%/debian}/debian-security $suite-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# A machine whose connections pass a TLS-inspecting proxy trusts its certificate authority:
+# the new system does too (npm reaches its registry over HTTPS).
+extra_env=()
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
+  cp "$NODE_EXTRA_CA_CERTS" "$root/etc/extra-ca-certificates.crt"
+  extra_env+=(NODE_EXTRA_CA_CERTS=/etc/extra-ca-certificates.crt)
+fi
+if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
 
 # What a booted system has: /proc, /sys, /dev with its pseudo-terminals and shared memory
 # (chromium, the terminal's tests), a /tmp of its own.
@@ -55,7 +66,7 @@ git -C "$root/opt/tastopisarz" checkout -q "$ref"
 echo "cloned $(git log -1 --format='%h %s' "$ref")"
 
 in_chroot() { chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  LANG=C.UTF-8 TERM=dumb bash -c "cd /opt/tastopisarz && $1"; }
+  LANG=C.UTF-8 TERM=dumb "${extra_env[@]}" bash -c "cd /opt/tastopisarz && $1"; }
 step() {
   local name=$1 t0=$SECONDS
   shift
