@@ -3,7 +3,7 @@
 #   cmake -DSOURCE_DIR=<top of the tree> -P check_layers.cmake
 # The order, bottom to top (CONTRIBUTING.md explains it). A back end of src/pc/ is included
 # only by itself and by src/app/.
-set(TASTO_LAYERS text pc files run dos screen input keyboard config material lessons info shell app)
+set(TASTO_LAYERS text pc files run dos screen input keyboard config material lessons history info shell app)
 set(TASTO_BACK_ENDS scripted sdl terminal web)
 
 # The layer of a path below src/ ("pc/sdl/sdl_machine.h" -> "pc" and back end "sdl").

@@ -1,0 +1,149 @@
+#include "history/history_recorder.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace tasto::history {
+namespace {
+
+constexpr std::size_t kMostUnsaved = 100;
+
+std::string Reason(const Status& status) {
+  switch (status.failure) {
+    case Failure::kCannotOpen: return "nie można otworzyć pliku (" + status.reason + ")";
+    case Failure::kReadOnly: return "plik lub jego folder jest tylko do odczytu";
+    case Failure::kFull: return "brak miejsca na dysku";
+    case Failure::kBusy: return "plik jest zajęty przez inny program";
+    case Failure::kCorrupt: return "plik jest uszkodzony (" + status.reason + ")";
+    case Failure::kTooNew: return "plik zapisała nowsza wersja programu";
+    default: return status.reason;
+  }
+}
+
+}  // namespace
+
+std::string MoveAside(const std::string& path, std::time_t now) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  std::error_code error;
+  std::string aside = path + ".uszkodzony-" + date;
+  for (int n = 2;
+       std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found; ++n)
+    aside = path + ".uszkodzony-" + date + "-" + std::to_string(n);
+  std::filesystem::rename(path, aside, error);
+  if (error) return "";
+  // The WAL belongs to the damaged file; the shared-memory index is rebuilt from it.
+  std::filesystem::rename(path + "-wal", aside + "-wal", error);
+  std::filesystem::remove(path + "-shm", error);
+  return aside;
+}
+
+Recorder::Recorder(Options options) : options_(std::move(options)) {
+  if (!options_.clock) options_.clock = [] { return std::time(nullptr); };
+  if (options_.background) worker_ = std::thread([this] { Work(); });
+}
+
+Recorder::~Recorder() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+}
+
+RunObserver Recorder::Observer() {
+  return [this](const RunRecord& run) { Record(run); };
+}
+
+void Recorder::Record(const RunRecord& run) {
+  const std::time_t at = options_.clock();
+  if (!options_.background) {
+    std::vector<StoredRun> runs{MakeStoredRun(run, at, options_.altRule)};
+    Write(runs);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({run, at});
+  }
+  wake_.notify_all();
+}
+
+void Recorder::Flush() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void Recorder::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) {
+      // Stopped with nothing left but what a failure kept back: one more try.
+      lock.unlock();
+      std::vector<StoredRun> none;
+      if (!unsaved_.empty()) Write(none);
+      lock.lock();
+      break;
+    }
+    std::vector<StoredRun> runs;
+    while (!queue_.empty()) {
+      runs.push_back(MakeStoredRun(queue_.front().run, queue_.front().at, options_.altRule));
+      queue_.pop_front();
+    }
+    busy_ = true;
+    lock.unlock();
+    Write(runs);
+    lock.lock();
+    busy_ = false;
+    done_.notify_all();
+  }
+  done_.notify_all();
+}
+
+void Recorder::Say(const std::string& text) {
+  if (said_) return;
+  said_ = true;
+  if (options_.say)
+    options_.say(text);
+  else
+    std::cerr << text << "\n";
+}
+
+void Recorder::Write(std::vector<StoredRun>& runs) {
+  if (given_up_) return;
+  unsaved_.insert(unsaved_.end(), std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
+  const std::string path = StorePath();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Status status;
+    if (!store_) store_ = Store::Open(path, Store::Access::kWrite, options_.busy_ms, status);
+    std::size_t added = 0;
+    if (store_ && store_->Add(unsaved_, added, status)) {
+      unsaved_.clear();
+      return;
+    }
+    store_.reset();
+    // What a failure keeps back for the next attempt: the latest runs.
+    if (unsaved_.size() > kMostUnsaved) unsaved_.erase(unsaved_.begin(), unsaved_.end() - kMostUnsaved);
+    if (status.failure == Failure::kCorrupt && attempt == 0) {
+      const std::string aside = MoveAside(path, options_.clock());
+      if (!aside.empty()) {
+        Say("tastopisarz: historia " + path + " była uszkodzona (" + status.reason + "): przeniesiona do " +
+            aside + ", zaczęta nowa");
+        continue;
+      }
+    }
+    if (status.failure == Failure::kTooNew) given_up_ = true;
+    Say("tastopisarz: nie można zapisać historii w " + path + ": " + Reason(status) +
+        "; lekcje idą dalej bez zapisu");
+    return;
+  }
+}
+
+}  // namespace tasto::history
