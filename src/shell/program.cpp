@@ -11,12 +11,12 @@
 #include "info/polish_lesson_notice.h"
 #include "input/keyboard_hook.h"
 #include "lessons/run_lesson.h"
-#include "material/startup_checks.h"
 #include "run/run_state.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 #include "shell/intro.h"
 #include "shell/main_menu.h"
+#include "shell/startup_checks.h"
 
 namespace tasto {
 

@@ -1,4 +1,4 @@
-#include "material/startup_checks.h"
+#include "shell/startup_checks.h"
 
 #include <optional>
 #include <sys/stat.h>
