@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "pc/scripted/script.h"
+#include "app/replay_script.h"
 #include "pc/scripted/scripted_machine.h"
 #include "shell/program.h"
 
@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   options.start_time_of_day_ms = command.start_time_of_day_ms;
   options.program_path = dir + "tastopisarz";
   pc::ScriptedMachine machine(options);
-  if (const std::optional<pc::ScriptError> error = pc::LoadScript(machine, script, std::cout)) {
+  if (const std::optional<tasto::app::ScriptError> error =
+          tasto::app::LoadScript(machine, script, std::cout)) {
     std::cerr << command.script << ":" << error->line << ": " << error->message << "\n";
     return 2;
   }

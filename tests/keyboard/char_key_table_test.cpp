@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/touch_typist.h"
 #include "pc/scan_codes.h"
-#include "pc/scripted/scripted_machine.h"
 #include "text/code_page.h"
 
 namespace tasto {
@@ -149,8 +149,8 @@ TEST(CharKeyTable, AgreesWithTheScriptedTypist) {
     const char32_t c = entry.character == 13  ? U'\n'
                        : entry.character == 8 ? U'\b'
                                               : text::MazoviaToUnicode(entry.character);
-    pc::TypistChord chord;
-    ASSERT_TRUE(pc::ChordForCharacter(c, chord));
+    app::TypistChord chord;
+    ASSERT_TRUE(app::ChordForCharacter(c, chord));
     const std::optional<pc::KeyName> key = pc::FindKey(chord.key);
     ASSERT_TRUE(key.has_value()) << chord.key;
     EXPECT_FALSE(key->extended);

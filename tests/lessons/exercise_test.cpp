@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/touch_typist.h"
 #include "input/keyboard_hook.h"
 #include "keyboard/key_picture.h"
 #include "run/run_state.h"
@@ -66,7 +67,7 @@ class ExerciseTest : public ::testing::Test {
   void TypeMazovia(std::string_view text) {
     std::string utf8;
     for (char c : text) utf8 += c == '\r' ? std::string("\n") : c == '\b' ? std::string("\b") : text::MazoviaToUtf8({&c, 1});
-    ASSERT_TRUE(owned_->Type(utf8)) << utf8;
+    ASSERT_TRUE(app::TypeText(*owned_, utf8)) << utf8;
   }
   void Press(std::initializer_list<const char*> chords) {
     for (const char* chord : chords) ASSERT_TRUE(owned_->Press(chord)) << chord;

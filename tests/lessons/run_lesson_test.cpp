@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/touch_typist.h"
 #include "input/keyboard_hook.h"
 #include "input/polish_font.h"
 #include "lessons/drill.h"
@@ -51,7 +52,7 @@ class LessonTest : public ::testing::Test {
   void TypeText(std::string_view mazovia) {
     std::string utf8;
     for (char c : mazovia) utf8 += c == '\r' ? std::string("\n") : c == '\b' ? std::string("\b") : text::MazoviaToUtf8({&c, 1});
-    ASSERT_TRUE(machine_->Type(utf8)) << utf8;
+    ASSERT_TRUE(app::TypeText(*machine_, utf8)) << utf8;
   }
   void Check(std::function<void()> check) {
     ++checks_placed_;

@@ -15,7 +15,7 @@ target_link_libraries(tasto-key-probe PRIVATE tasto_sdl)
 set_target_properties(tasto-key-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 add_executable(tasto-screen-check ${CMAKE_CURRENT_SOURCE_DIR}/window/screen_check.cpp)
-target_link_libraries(tasto-screen-check PRIVATE tastocore)
+target_link_libraries(tasto-screen-check PRIVATE tasto_app)
 set_target_properties(tasto-screen-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 set(TASTO_WINDOW_TEST ${CMAKE_CURRENT_SOURCE_DIR}/window/window_test.sh)

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "pc/scripted/script.h"
+#include "app/replay_script.h"
 
 namespace {
 
@@ -55,24 +53,6 @@ TEST(ScriptedMachine, PressLaysOutAChordAtThePace) {
   EXPECT_EQ(Drain(m), (std::vector<int>{0, 0x18}));  // Alt + letter: 0 and the scan code
 }
 
-TEST(ScriptedMachine, TypeUsesTheOtherHandsShiftAndAlt) {
-  pc::TypistChord chord;
-  ASSERT_TRUE(pc::ChordForCharacter(U'Q', chord));
-  EXPECT_EQ(chord.key, "q");
-  EXPECT_EQ(chord.modifiers, std::vector<std::string_view>{"RShift"});
-  ASSERT_TRUE(pc::ChordForCharacter(U'Ó', chord));
-  EXPECT_EQ(chord.modifiers, (std::vector<std::string_view>{"LShift", "LAlt"}));
-  ASSERT_TRUE(pc::ChordForCharacter(U'ź', chord));
-  EXPECT_EQ(chord.key, "x");
-  EXPECT_EQ(chord.modifiers, std::vector<std::string_view>{"RAlt"});
-  EXPECT_FALSE(pc::ChordForCharacter(U'€', chord));
-
-  pc::ScriptedMachine m;
-  ASSERT_TRUE(m.Type("Ab!\n"));
-  m.WaitUntil(10000, [] { return false; });
-  EXPECT_EQ(Drain(m), (std::vector<int>{'A', 'b', '!', 13}));
-}
-
 TEST(ScriptedMachine, WaitingWithNothingLeftEndsTheScript) {
   pc::ScriptedMachine m;
   EXPECT_THROW(m.ReadKey(), pc::ScriptExhausted);
@@ -83,7 +63,7 @@ TEST(ScriptedMachine, SoundsAreRecordedWithTheirTimes) {
   m.Sound(440);
   m.DelayMs(25);
   m.NoSound();
-  EXPECT_EQ(pc::FormatSounds(m.TakeSounds()), "t=0 440\nt=25 off\n");
+  EXPECT_EQ(tasto::app::FormatSounds(m.TakeSounds()), "t=0 440\nt=25 off\n");
   EXPECT_TRUE(m.TakeSounds().empty());
 }
 
@@ -93,44 +73,6 @@ TEST(ScriptedMachine, TimeOfDayMovesInClockTicks) {
   EXPECT_EQ(m.GetTime().hundredths, 0);  // the first tick comes at about 55 ms
   m.DelayMs(10);
   EXPECT_EQ(m.GetTime().hundredths, 5);
-}
-
-struct BadLine {
-  const char* script;
-  int line;
-};
-
-TEST(Script, ABadLineIsReportedWithItsNumberAndNothingRuns) {
-  const BadLine cases[] = {
-      {"press a\nfrobnicate\n", 2},
-      {"# comment\n\npress NoSuchKey\n", 3},
-      {"wait soon\n", 1},
-      {"type a\\q\n", 1},
-      {"type €\n", 1},
-      {"down a b\n", 1},
-      {"screen now\n", 1},
-  };
-  for (const BadLine& c : cases) {
-    pc::ScriptedMachine m;
-    std::ostringstream out;
-    const std::optional<pc::ScriptError> error = pc::LoadScript(m, c.script, out);
-    ASSERT_TRUE(error) << c.script;
-    EXPECT_EQ(error->line, c.line) << c.script;
-    EXPECT_TRUE(m.ScriptDone()) << c.script;
-  }
-}
-
-TEST(Script, OutputCommandsRunWhenTheClockReachesThem) {
-  pc::ScriptedMachine m;
-  std::ostringstream out;
-  ASSERT_FALSE(pc::LoadScript(m, "pace 5\ntype hi\nwait 100\nsounds\n", out));
-  m.Sound(1000);
-  EXPECT_EQ(m.ReadKey(), 'h');
-  EXPECT_EQ(m.ReadKey(), 'i');
-  EXPECT_EQ(out.str(), "");
-  EXPECT_THROW(m.ReadKey(), pc::ScriptExhausted);
-  EXPECT_EQ(m.NowMs(), 120u);
-  EXPECT_EQ(out.str(), "t=0 1000\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "screen/screen.h"
 
-#include "pc/scripted/script.h"
+#include "app/replay_script.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST_F(ScreenHelpersTest, HintsFillColumnsTwoToSeventyNine) {
 
 TEST_F(ScreenHelpersTest, BeepIsShortAndSilentWhenSwitchedOff) {
   Beep();
-  EXPECT_EQ(pc::FormatSounds(machine_.TakeSounds()), "t=0 5000\nt=10 off\n");
+  EXPECT_EQ(app::FormatSounds(machine_.TakeSounds()), "t=0 5000\nt=10 off\n");
   settings.DzwiekBledu = false;
   const std::uint64_t before = machine_.NowMs();
   Beep();

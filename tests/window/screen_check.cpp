@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/replay_script.h"
 #include "pc/render.h"
-#include "pc/scripted/script.h"
 #include "pc/scripted/scripted_machine.h"
 #include "shell/program.h"
 
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   options.program_path = dir + "tastopisarz";
   pc::ScriptedMachine machine(options);
   std::ostringstream ignored;
-  if (const std::optional<pc::ScriptError> bad = pc::LoadScript(machine, *script, ignored)) {
+  if (const std::optional<tasto::app::ScriptError> bad = tasto::app::LoadScript(machine, *script, ignored)) {
     std::cerr << argv[2] << ":" << bad->line << ": " << bad->message << "\n";
     return 2;
   }

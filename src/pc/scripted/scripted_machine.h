@@ -42,10 +42,6 @@ class ScriptedMachine : public Machine {
   // A chord such as "a", "RShift+a", "LShift+LAlt+o": modifiers down in order, key down,
   // key up, modifiers up in reverse, each followed by the pace. False if a name is unknown.
   bool Press(std::string_view chord);
-  // Types text as a touch typist: each character's key, with the Shift (and for Polish
-  // letters the Alt) of the other hand. UTF-8; '\n' is Enter, '\b' Backspace. False, with
-  // nothing queued, when a character has no key.
-  bool Type(std::string_view utf8);
   void Wait(std::uint64_t ms) { cursor_ms_ += ms; }
   void SetPace(std::uint64_t ms) { pace_ms_ = ms; }
   // Runs action when the program's clock reaches the cursor (after every key before it has
@@ -83,12 +79,5 @@ class ScriptedMachine : public Machine {
   std::vector<SoundChange> sounds_;
   int idle_spins_ = 0;
 };
-
-// Which key (and which modifiers) a touch typist uses for a character; the basis of Type.
-struct TypistChord {
-  std::vector<std::string_view> modifiers;  // in pressing order
-  std::string_view key;
-};
-bool ChordForCharacter(char32_t c, TypistChord& chord);
 
 }  // namespace pc

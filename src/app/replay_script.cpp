@@ -1,12 +1,13 @@
-#include "pc/scripted/script.h"
+#include "app/replay_script.h"
 
 #include <charconv>
 #include <functional>
 #include <vector>
 
+#include "app/touch_typist.h"
 #include "pc/scan_codes.h"
 
-namespace pc {
+namespace tasto::app {
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -53,14 +54,14 @@ std::optional<std::string> Unescape(std::string_view s) {
 
 }  // namespace
 
-std::string FormatSounds(const std::vector<SoundChange>& sounds) {
+std::string FormatSounds(const std::vector<pc::SoundChange>& sounds) {
   std::string out;
-  for (const SoundChange& s : sounds)
+  for (const pc::SoundChange& s : sounds)
     out += "t=" + std::to_string(s.time_ms) + " " + (s.hz ? std::to_string(s.hz) : "off") + "\n";
   return out;
 }
 
-std::optional<ScriptError> LoadScript(ScriptedMachine& machine, std::string_view script,
+std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_view script,
                                       std::ostream& out) {
   // First pass: check every line and collect what to do; the machine is touched only when
   // the whole script is good.
@@ -86,15 +87,17 @@ std::optional<ScriptError> LoadScript(ScriptedMachine& machine, std::string_view
       const std::string_view raw = blank == std::string_view::npos ? "" : line.substr(blank + 1);
       const std::optional<std::string> text = Unescape(raw);
       if (!text) return error("bad escape in type text (use \\n, \\b or \\\\)");
-      ScriptedMachine probe;
-      if (!probe.Type(*text)) return error("type text has a character with no key");
-      steps.push_back([&machine, t = *text] { machine.Type(t); });
+      std::vector<std::string> chords;
+      if (!ChordsForText(*text, chords)) return error("type text has a character with no key");
+      steps.push_back([&machine, chords] {
+        for (const std::string& chord : chords) machine.Press(chord);
+      });
     } else if (command == "press" || command == "down" || command == "up") {
       if (words.size() < 2) return error(std::string(command) + " needs a key");
       if (command != "press" && words.size() != 2) return error(std::string(command) + " takes one key");
       for (std::size_t i = 1; i < words.size(); ++i) {
-        ScriptedMachine probe;
-        const bool ok = command == "press" ? probe.Press(words[i]) : FindKey(words[i]).has_value();
+        pc::ScriptedMachine probe;
+        const bool ok = command == "press" ? probe.Press(words[i]) : pc::FindKey(words[i]).has_value();
         if (!ok) return error("unknown key in '" + std::string(words[i]) + "'");
         const std::string key(words[i]);
         if (command == "press") steps.push_back([&machine, key] { machine.Press(key); });
@@ -124,4 +127,4 @@ std::optional<ScriptError> LoadScript(ScriptedMachine& machine, std::string_view
   return std::nullopt;
 }
 
-}  // namespace pc
+}  // namespace tasto::app

@@ -1,4 +1,4 @@
-// The replay script: one command a line, '#' starts a comment.
+// The replay tool's script: one command a line, '#' starts a comment.
 //   press CHORD ...   down KEY   up KEY   type TEXT   wait MS   pace MS
 //   screen            attrs      sounds
 #pragma once
@@ -7,10 +7,11 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/scripted/scripted_machine.h"
 
-namespace pc {
+namespace tasto::app {
 
 struct ScriptError {
   int line;
@@ -19,10 +20,10 @@ struct ScriptError {
 
 // Checks the whole script and, only if every line is good, lays it on the machine's
 // timeline; screen, attrs and sounds print to out when the program's clock reaches them.
-std::optional<ScriptError> LoadScript(ScriptedMachine& machine, std::string_view script,
+std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_view script,
                                       std::ostream& out);
 
 // The output of the sounds command for a list of changes.
-std::string FormatSounds(const std::vector<SoundChange>& sounds);
+std::string FormatSounds(const std::vector<pc::SoundChange>& sounds);
 
-}  // namespace pc
+}  // namespace tasto::app
