@@ -52,6 +52,14 @@ std::string RunningProgramFile() {
   return ::stat("/proc/self/exe", &st) == 0 ? std::string("/proc/self/exe") : std::string();
 }
 
+// The folder a path lies in ("." for a bare name), or empty for an empty path.
+std::string FolderOf(const std::string& path) {
+  if (path.empty()) return path;
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -76,23 +84,30 @@ bool ProgramFileIntact(const std::string& path) {
 
 void CheckStartupFiles() {
   // The program file: the one running, and the one the machine names as the program's own
-  // file when that is another file that exists (the replay tool plays a program whose file
-  // would lie in its program folder).
+  // file when that is another file that exists in the running program's folder (the replay
+  // tool in a folder with the program it plays). The file of that name in any other folder
+  // is not the program's and is never read: an installed program runs from its bin/ with a
+  // per-user program folder, where a file of the program's name is the user's own.
   const std::string running = RunningProgramFile();
+  std::string running_folder;
   if (!running.empty()) {
     char resolved[4096];
     const ssize_t n = ::readlink(running.c_str(), resolved, sizeof resolved - 1);
+    const std::string resolved_path = n > 0 ? std::string(resolved, static_cast<std::size_t>(n)) : std::string();
+    running_folder = FolderOf(resolved_path);
     // The running file cannot change under a running process (a new build replaces it by
     // a new file), so one check a process is enough: tests start the program many times.
     static bool running_intact = false;
     if (!running_intact)
-      CheckProgramFile(running, n > 0 ? BaseName(std::string(resolved, static_cast<std::size_t>(n)))
-                                      : std::string("programu"));
+      CheckProgramFile(running, n > 0 ? BaseName(resolved_path) : std::string("programu"));
     running_intact = true;
   }
   const std::string own = TheMachine().ProgramPath();
-  if (EntryExists(own) && (running.empty() || !SameFile(own, running)))
-    CheckProgramFile(own, BaseName(own));
+  // Without a running file to compare with (the page, whose program is the module laid in
+  // its folder), the machine's own file is the program.
+  const bool own_is_the_program =
+      running.empty() || (!running_folder.empty() && SameFile(FolderOf(own), running_folder) && !SameFile(own, running));
+  if (own_is_the_program && EntryExists(own)) CheckProgramFile(own, BaseName(own));
 
   for (int number = 32; number <= 35; ++number) {
     const std::string name = "TAST.L" + std::to_string(number);

@@ -23,3 +23,15 @@ printf \"$byte\" | dd of='${CMAKE_CURRENT_BINARY_DIR}/altered-replay' bs=1 seek=
 '${CMAKE_CURRENT_BINARY_DIR}/altered-replay' '${CMAKE_CURRENT_BINARY_DIR}/replay' '${CMAKE_CURRENT_SOURCE_DIR}/data/replay/koniec.script'")
 set_tests_properties(replay.altered_program_file_stops PROPERTIES
   PASS_REGULAR_EXPRESSION "Blad w pliku altered-replay - plik programu zostal zmieniony lub uszkodzony\\.[^\n]*\n.*exit 1\n$")
+# The program file the machine names as the program's own is checked only in the running
+# program's folder: a file of that name beside the replay tool refuses the start, the same
+# file in any other folder is not the program's and is not read.
+add_test(NAME replay.own_program_file_checked_only_beside_the_running_program
+  COMMAND sh -c "set -e; beside=$(mktemp -d); other=$(mktemp -d); trap 'rm -rf \"$beside\" \"$other\"' EXIT; \
+for d in \"$beside\" \"$other\"; do cp '${CMAKE_CURRENT_SOURCE_DIR}'/data/program/* \"$d\"/; \
+printf 'not the program' > \"$d/tastopisarz\"; done; \
+cp '$<TARGET_FILE:tastopisarz-replay>' \"$beside\"/; \
+printf 'press Esc\\npress Enter\\n' > \"$other/quit.script\"; \
+code=0; \"$beside/tastopisarz-replay\" --no-intro \"$beside\" \"$other/quit.script\" > \"$other/beside.txt\" || code=$?; \
+[ $code -eq 1 ]; grep -q 'Blad w pliku tastopisarz - plik programu zostal zmieniony' \"$other/beside.txt\"; \
+'$<TARGET_FILE:tastopisarz-replay>' --no-intro \"$other\" \"$other/quit.script\" | tail -1 | grep -qx 'exit 0'")

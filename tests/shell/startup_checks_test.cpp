@@ -1,9 +1,11 @@
 #include "shell/startup_checks.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -161,24 +163,32 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(StartUpTest, AnAlteredProgramFileStopsTheStart) {
-  // The running test program is stamped by the build; a copy of it placed as the program's
-  // own file is checked as well.
-  std::string program = ReadAll("/proc/self/exe");
-  ASSERT_GT(program.size(), 4096u);
-  dir_.Write("tastopisarz", program);
-  EXPECT_EQ(Run().exit_code, std::nullopt);
-
-  program[program.size() / 2] ^= 0x01;
-  dir_.Write("tastopisarz", program);
-  pc::ScriptedMachine again(testing::MachineIn(dir_));
-  const testing::RunResult run = testing::RunScript(again, [](auto&) {});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(again.FailureMessage(), "Blad w pliku tastopisarz - plik programu zostal zmieniony lub uszkodzony.");
-  EXPECT_EQ(testing::Row(run.screen, 3),
-            "Blad w pliku tastopisarz - plik programu zostal zmieniony lub uszkodzony.       ");
-  EXPECT_EQ(again.Keys().GetVector(), again.Keys().BiosVector());
-  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(StandardSettings()));
+TEST_F(StartUpTest, AFileOfTheProgramsNameInAFolderNotTheRunningProgramsIsNeverRead) {
+  // The program folder here is not the test program's own folder (as an installed program's
+  // per-user folder is not its bin/): whatever lies there under the program's name is the
+  // user's, not the program, and neither refuses the start nor is read.
+  std::string altered = ReadAll("/proc/self/exe");
+  ASSERT_GT(altered.size(), 4096u);
+  altered[altered.size() / 2] ^= 0x01;
+  const std::function<void(const fs::path&)> plant[] = {
+      [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << altered; },
+      // 200 MiB, sparse: once read whole and refused.
+      [](const fs::path& p) {
+        std::ofstream(p, std::ios::binary) << "x";
+        fs::resize_file(p, 200u << 20);
+      },
+      [](const fs::path& p) { fs::create_directory(p); },       // once a run-time error
+      [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },  // once a stop
+  };
+  for (std::size_t i = 0; i < std::size(plant); ++i) {
+    TempDir dir;
+    WriteProgramFolder(dir);
+    plant[i](dir.File("tastopisarz"));
+    pc::ScriptedMachine machine(testing::MachineIn(dir));
+    const testing::RunResult run = testing::RunScript(machine, [](auto&) {});
+    EXPECT_EQ(run.exit_code, std::nullopt) << "case " << i << ": " << machine.FailureMessage();
+    EXPECT_EQ(machine.FailureMessage(), "") << "case " << i;
+  }
 }
 
 TEST(ProgramFileIntact, EveryPartOfTheFileCounts) {
