@@ -18,3 +18,18 @@ foreach(program tastopisarz tastopisarz-replay)
     target_link_libraries(${program} PRIVATE tasto_history)
   endif()
 endforeach()
+
+# The history's own tool.
+if(NOT EMSCRIPTEN)
+  add_executable(tastopisarz-postepy ${CMAKE_SOURCE_DIR}/src/app/progress_main.cpp)
+  target_link_libraries(tastopisarz-postepy PRIVATE tasto_app tasto_history)
+endif()
+if(TARGET tasto_app)
+  target_link_libraries(tasto_app PUBLIC tasto_history)
+endif()
+
+# The history's benchmark (bench/history_bench.cpp): sizes and times of a ten-year store.
+if(NOT EMSCRIPTEN)
+  add_executable(tasto-bench-history ${CMAKE_SOURCE_DIR}/bench/history_bench.cpp)
+  target_link_libraries(tasto-bench-history PRIVATE tasto_app tasto_history)
+endif()

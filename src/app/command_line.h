@@ -51,3 +51,23 @@ std::optional<int> ParseTextCommand(const std::vector<std::string>& args, TextCo
 std::optional<std::uint64_t> ParseTimeOfDay(const std::string& text);
 
 }  // namespace tasto::app
+
+namespace tasto::app {
+
+// tastopisarz-postepy [DIR] [--html FILE | --csv [--klawisze] | --json] [-o FILE] [--otworz]
+// tastopisarz-postepy [DIR] --import FILE
+// tastopisarz-postepy --klasa DIR... [--csv | --html FILE] [-o FILE]
+struct ProgressCommand {
+  enum class Format { kText, kHtml, kCsv, kJson };
+  Format format = Format::kText;
+  std::optional<std::string> dir;     // none: the folder the program itself would use
+  std::optional<std::string> output;  // -o, or the FILE of --html; none: standard output
+  bool key_table = false;             // --klawisze: the CSV of key totals rather than runs
+  bool open = false;                  // --otworz: the HTML report opened (xdg-open)
+  std::optional<std::string> import_file;
+  std::vector<std::string> class_dirs;  // --klasa
+};
+std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, ProgressCommand& command,
+                                        std::ostream& out, std::ostream& err);
+
+}  // namespace tasto::app

@@ -1,0 +1,179 @@
+#include "app/progress_tool.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "app/command_line.h"
+#include "app/keyboard_snapshot.h"
+#include "files/safe_file.h"
+#include "history/class_report.h"
+#include "history/export.h"
+#include "history/html_report.h"
+#include "history/text_report.h"
+
+extern char** environ;
+
+namespace tasto::app {
+namespace {
+
+constexpr const char* kName = "tastopisarz-postepy";
+constexpr std::size_t kMostImportBytes = 512u << 20;
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// A learner's progress; a store that does not exist yet is an empty history.
+bool Load(const std::string& path, history::Progress& progress, history::Status& status) {
+  if (!Exists(path)) return true;
+  return history::LoadProgress(path, progress, status);
+}
+
+int Write(const std::optional<std::string>& output, const std::string& content, std::ostream& out,
+          std::ostream& err) {
+  if (!output) {
+    out << content;
+    return 0;
+  }
+  const files::Outcome outcome = files::ReplaceFile(*output, content, files::SpecialTarget::kWriteInto);
+  if (outcome.ok()) return 0;
+  err << kName << ": " << *output << ": nie można zapisać: " << files::Describe(outcome) << "\n";
+  return 3;
+}
+
+int Open(const std::string& file, std::ostream& err) {
+  const char* const argv[] = {"xdg-open", file.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    err << kName << ": nie można uruchomić xdg-open; raport jest w " << file << "\n";
+    return 1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return 0;
+}
+
+std::string FolderName(const std::string& dir) {
+  std::filesystem::path path(dir);
+  while (path.has_parent_path() && path.filename().empty()) path = path.parent_path();
+  return path.filename().empty() ? dir : path.filename().string();
+}
+
+int ClassReport(const ProgressCommand& command, std::ostream& out, std::ostream& err) {
+  std::vector<history::Learner> learners;
+  for (const std::string& dir : command.class_dirs) {
+    history::Learner learner;
+    learner.name = FolderName(dir);
+    learner.path = WithSlash(dir) + history::kStoreName;
+    if (!Exists(learner.path))
+      learner.status = {history::Failure::kCannotOpen, "nie ma pliku " + std::string(history::kStoreName)};
+    else
+      Load(learner.path, learner.progress, learner.status);
+    if (!learner.status.ok())
+      err << kName << ": " << learner.path << ": " << DescribeFailure(learner.status) << "\n";
+    learners.push_back(std::move(learner));
+  }
+  switch (command.format) {
+    case ProgressCommand::Format::kCsv: return Write(command.output, history::ClassCsv(learners), out, err);
+    case ProgressCommand::Format::kHtml:
+      return Write(command.output, history::ClassHtml(learners, SnapshotKeyboard()), out, err);
+    default: return Write(command.output, history::ClassText(learners), out, err);
+  }
+}
+
+int Import(const std::string& store_path, const std::string& file, std::ostream& out, std::ostream& err) {
+  const files::ReadResult read = files::ReadRegularFile(file, kMostImportBytes);
+  if (!read.outcome.ok()) {
+    err << kName << ": " << file << ": nie można odczytać: " << files::Describe(read.outcome) << "\n";
+    return 3;
+  }
+  std::vector<history::StoredRun> runs;
+  std::string error;
+  if (!history::ParseExport(read.content, runs, error)) {
+    err << kName << ": " << file << ": " << error << "; nic nie zaimportowano\n";
+    return 3;
+  }
+  history::Status status;
+  std::unique_ptr<history::Store> store =
+      history::Store::Open(store_path, history::Store::Access::kWrite, 5000, status);
+  std::size_t added = 0;
+  if (!store || !store->Add(runs, added, status)) {
+    err << kName << ": " << store_path << ": " << DescribeFailure(status) << "; nic nie zaimportowano\n";
+    return 1;
+  }
+  out << "Zaimportowano przebiegów: " << added << " z " << runs.size();
+  if (added < runs.size()) out << " (pozostałe już były w historii)";
+  out << ".\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunProgressTool(const std::vector<std::string>& args, const std::string& executable,
+                    const Environment& env, std::ostream& out, std::ostream& err) {
+  ProgressCommand command;
+  if (const std::optional<int> exit = ParseProgressCommand(args, command, out, err)) return *exit;
+  if (!command.class_dirs.empty()) return ClassReport(command, out, err);
+
+  std::string folder;
+  if (command.dir) {
+    folder = WithSlash(*command.dir);
+  } else {
+    // The folder the program beside this tool would use.
+    std::string error;
+    const std::string program = std::filesystem::path(executable).replace_filename("tastopisarz").string();
+    const std::optional<ProgramFolder> chosen = ChooseProgramFolder(program, env, error);
+    if (!chosen) {
+      err << kName << ": " << error << "\n";
+      return 1;
+    }
+    folder = chosen->folder;
+  }
+  const std::string store_path = folder + history::kStoreName;
+  if (command.import_file) return Import(store_path, *command.import_file, out, err);
+
+  history::Progress progress;
+  history::Status status;
+  std::vector<history::StoredRun> runs_with_keys;
+  bool loaded = Load(store_path, progress, status);
+  if (loaded && command.format == ProgressCommand::Format::kJson && Exists(store_path)) {
+    std::unique_ptr<history::Store> store =
+        history::Store::Open(store_path, history::Store::Access::kRead, 500, status);
+    loaded = store && store->Runs(true, runs_with_keys, status);
+  }
+  if (!loaded) {
+    err << kName << ": " << store_path << ": " << DescribeFailure(status) << "\n";
+    return 1;
+  }
+  switch (command.format) {
+    case ProgressCommand::Format::kText:
+      return Write(command.output, history::TextReport(progress, store_path), out, err);
+    case ProgressCommand::Format::kCsv:
+      return Write(command.output,
+                   command.key_table ? history::KeysCsv(progress.keys) : history::RunsCsv(progress.runs), out,
+                   err);
+    case ProgressCommand::Format::kJson:
+      return Write(command.output, history::ExportJson(runs_with_keys, progress.keys), out, err);
+    case ProgressCommand::Format::kHtml: {
+      const std::string html = history::HtmlReport(progress, SnapshotKeyboard(), store_path);
+      std::optional<std::string> output = command.output;
+      if (command.open && !output) output = folder + "postepy.html";
+      if (const int code = Write(output, html, out, err)) return code;
+      return command.open ? Open(*output, err) : 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tasto::app

@@ -1,0 +1,249 @@
+// tastopisarz-postepy on real stores: the reports carry the runs' figures, an export imports
+// back into another folder as it was, a broken import changes nothing, the class report reads
+// many folders; and the keyboard picture the heat map is drawn on is the program's own.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/keyboard_snapshot.h"
+#include "app/progress_tool.h"
+#include "history/export.h"
+#include "history/history_store.h"
+#include "keyboard/picture_geometry.h"
+#include "support/harness.h"
+
+namespace tasto::history {
+namespace {
+
+using testing::TempDir;
+
+constexpr std::uint8_t kF = 33, kJ = 36, kS = 31;
+
+// A finished run of lesson 23 with an F typed with the left Shift where the right one
+// belongs and a J for an S; and an aborted run of lesson 2.
+std::vector<StoredRun> TwoRuns() {
+  RunRecord finished;
+  finished.lesson = 23;
+  finished.mode = ExerciseMode::TextWithHints;
+  finished.characters = 45;
+  finished.errors = 2;
+  finished.hundredths = 3000;
+  finished.endHundredths = 3000;
+  finished.speed = 18;
+  finished.precision = 96;
+  finished.grade = "mierna";
+  const auto press = [](std::uint8_t want, ModifierFlags want_mods, std::uint8_t got, ModifierFlags got_mods,
+                        PressOutcome outcome) {
+    return PressRecord{.position = 1,
+                       .requiredKey = want,
+                       .requiredModifiers = want_mods,
+                       .pressedKey = got,
+                       .pressedModifiers = got_mods,
+                       .milliseconds = 300,
+                       .outcome = outcome};
+  };
+  const ModifierFlags right_shift{.RightShift = true}, left_shift{.LeftShift = true};
+  for (int i = 0; i < 20; ++i) finished.presses.push_back(press(kF, {}, kF, {}, PressOutcome::kRight));
+  finished.presses.push_back(press(kF, right_shift, kF, left_shift, PressOutcome::kWrong));
+  finished.presses.push_back(press(kF, right_shift, kF, right_shift, PressOutcome::kRight));
+  finished.presses.push_back(press(kS, {}, kJ, {}, PressOutcome::kWrong));
+  RunRecord aborted;
+  aborted.lesson = 2;
+  aborted.aborted = true;
+  aborted.endHundredths = 700;
+  aborted.presses.push_back(press(kJ, {}, kJ, {}, PressOutcome::kRight));
+  return {MakeStoredRun(finished, 1'766'000'000, "prawy Alt"), MakeStoredRun(aborted, 1'766'090'000)};
+}
+
+void MakeStore(const TempDir& dir, const std::vector<StoredRun>& runs) {
+  Status status;
+  std::unique_ptr<Store> store = Store::Open(dir.File(kStoreName), Store::Access::kWrite, 1000, status);
+  ASSERT_TRUE(store) << status.reason;
+  std::size_t added = 0;
+  ASSERT_TRUE(store->Add(runs, added, status)) << status.reason;
+}
+
+struct ToolRun {
+  int code;
+  std::string out, err;
+};
+
+ToolRun Tool(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int code = app::RunProgressTool(
+      args, "/nonexistent/bin/tastopisarz-postepy", [](const std::string&) { return std::nullopt; }, out,
+      err);
+  return {code, out.str(), err.str()};
+}
+
+std::vector<StoredRun> Runs(const std::string& path) {
+  Status status;
+  std::unique_ptr<Store> store = Store::Open(path, Store::Access::kRead, 1000, status);
+  std::vector<StoredRun> runs;
+  if (store) store->Runs(true, runs, status);
+  return runs;
+}
+
+TEST(ProgressTool, TheTerminalReportShowsTheLessonsKeysAndWrongSides) {
+  TempDir dir;
+  MakeStore(dir, TwoRuns());
+  const ToolRun run = Tool({dir.Path().string()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("Przebiegów: 2 (ukończonych 1, przerwanych 1)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("18 WPM"), std::string::npos);
+  EXPECT_NE(run.out.find("mierna"), std::string::npos);
+  EXPECT_NE(run.out.find("(tylko przerwane)"), std::string::npos);
+  EXPECT_NE(run.out.find("Shift po złej stronie: 1 razy"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("F       lewy Shift zamiast prawego: 1 razy"), std::string::npos) << run.out;
+  // The weakest key: S, one error in one press.
+  const std::vector<KeyTotal> keys = {{kF, 0, 20, 1, 0}, {kS, 0, 10, 5, 0}, {kJ, 0, 5, 5, 0}};
+  EXPECT_EQ(WeakestKeys(keys, 5).front().key, kS);  // J: too few presses to judge
+  // A folder without a history yet.
+  TempDir empty;
+  const ToolRun none = Tool({empty.Path().string()});
+  EXPECT_EQ(none.code, 0);
+  EXPECT_NE(none.out.find("Nie ma jeszcze żadnego przebiegu"), std::string::npos);
+}
+
+TEST(ProgressTool, TheHtmlReportIsSelfContainedAndItsSvgCarriesTheRunsFigures) {
+  TempDir dir;
+  MakeStore(dir, TwoRuns());
+  const std::string file = dir.File("raport.html");
+  const ToolRun run = Tool({dir.Path().string(), "--html", file});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string html = dir.Read("raport.html");
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("http://www.w3.org/2000/svg"), html.find("http"));  // no other address
+  // The level II chart's day point and the lesson's grade bar.
+  EXPECT_NE(html.find("data-level=\"2\""), std::string::npos);
+  EXPECT_NE(html.find("data-speed=\"18.0\" data-precision=\"96.0\""), std::string::npos);
+  EXPECT_NE(html.find("data-lesson=\"23\" data-best=\"mierna\""), std::string::npos);
+  // The heat map: F with one error (the wrong Shift) and S with one, the left Shift pressed
+  // wrongly once; drawn over the picture's own rows.
+  EXPECT_NE(html.find("data-key=\"33\" data-errors=\"1\""), std::string::npos);
+  EXPECT_NE(html.find("data-key=\"31\" data-errors=\"1\""), std::string::npos);
+  EXPECT_NE(html.find("data-key=\"130\" data-errors=\"1\""), std::string::npos);
+  EXPECT_EQ(html.find("data-key=\"131\""), std::string::npos);
+  EXPECT_NE(html.find("│ Shift │  Z  │"), std::string::npos);
+}
+
+TEST(ProgressTool, AnExportImportsIntoAnotherFolderAsItWasAndOnlyOnce) {
+  TempDir home, school;
+  MakeStore(school, TwoRuns());
+  const std::string file = school.File("eksport.json");
+  ASSERT_EQ(Tool({school.Path().string(), "--json", "-o", file}).code, 0);
+  const std::string json = school.Read("eksport.json");
+  EXPECT_NE(
+      json.find(
+          "\"lesson\": 23, \"level\": 2, \"mode\": 2, \"aborted\": false, \"characters\": 45, "
+          "\"errors\": 2, \"hundredths\": 3000, \"speed\": 18, \"precision\": 96, \"grade\": \"mierna\""),
+      std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"keys\": ["), std::string::npos);
+
+  const ToolRun first = Tool({home.Path().string(), "--import", file});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_NE(first.out.find("Zaimportowano przebiegów: 2 z 2"), std::string::npos) << first.out;
+  const ToolRun again = Tool({home.Path().string(), "--import", file});
+  EXPECT_NE(again.out.find("Zaimportowano przebiegów: 0 z 2"), std::string::npos) << again.out;
+
+  const std::vector<StoredRun> before = Runs(school.File(kStoreName)), after = Runs(home.File(kStoreName));
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const StoredRun &a = before[i], &b = after[i];
+    EXPECT_EQ(
+        std::tie(a.uid, a.at, a.local, a.lesson, a.mode, a.aborted, a.characters, a.errors, a.hundredths,
+                 a.speed, a.precision, a.grade, a.polish, a.altRule, a.elapsed, a.tally.backspaces),
+        std::tie(b.uid, b.at, b.local, b.lesson, b.mode, b.aborted, b.characters, b.errors, b.hundredths,
+                 b.speed, b.precision, b.grade, b.polish, b.altRule, b.elapsed, b.tally.backspaces));
+    ASSERT_EQ(a.tally.keys.size(), b.tally.keys.size());
+    for (std::size_t k = 0; k < a.tally.keys.size(); ++k) {
+      EXPECT_EQ(std::tie(a.tally.keys[k].key, a.tally.keys[k].mods, a.tally.keys[k].presses,
+                         a.tally.keys[k].errors, a.tally.keys[k].milliseconds),
+                std::tie(b.tally.keys[k].key, b.tally.keys[k].mods, b.tally.keys[k].presses,
+                         b.tally.keys[k].errors, b.tally.keys[k].milliseconds));
+    }
+    ASSERT_EQ(a.tally.wrong.size(), b.tally.wrong.size());
+    for (std::size_t k = 0; k < a.tally.wrong.size(); ++k) {
+      EXPECT_EQ(std::tie(a.tally.wrong[k].pressedKey, a.tally.wrong[k].pressedMods, a.tally.wrong[k].count),
+                std::tie(b.tally.wrong[k].pressedKey, b.tally.wrong[k].pressedMods, b.tally.wrong[k].count));
+    }
+  }
+  // The CSV of the runs: a header and a row a run.
+  const ToolRun csv = Tool({home.Path().string(), "--csv"});
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);
+  EXPECT_NE(csv.out.find(",23,2,2,0,45,2,3000,18,96,mierna,1,prawy Alt,"), std::string::npos) << csv.out;
+}
+
+TEST(ProgressTool, ABrokenImportChangesNothingAndSaysWhere) {
+  TempDir dir;
+  MakeStore(dir, TwoRuns());
+  const struct {
+    const char* content;
+    const char* message;
+  } cases[] = {
+      {"{\"runs\": [{\"at\": 1, \"lesson\": 3, \"mode\": 1}, {\"at\": 2, \"lesson\": 36, \"mode\": 1}]}",
+       "przebieg 2: złe pole \"lesson\""},
+      {"{\"runs\": [{\"at\": 1, \"lesson\": 3, \"mode\": 1,\n \"speed\": \"szybko\"}]}",
+       "złe pole \"speed\""},
+      {"{\"runs\": [{\"at\": 1, \"lesson\": 3, \"mode\": 1}\n", "wiersz 2"},
+      {"[1, 2]", "brak listy \"runs\""},
+      {"", "nieoczekiwany koniec"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("zly.json", c.content);
+    const ToolRun run = Tool({dir.Path().string(), "--import", dir.File("zly.json")});
+    EXPECT_EQ(run.code, 3) << c.content;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nic nie zaimportowano"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Runs(dir.File(kStoreName)).size(), 2u);
+  EXPECT_EQ(Tool({dir.Path().string(), "--import", dir.File("nie-ma.json")}).code, 3);
+  EXPECT_EQ(Tool({dir.Path().string(), "--csv", "--json"}).code, 2);
+  EXPECT_EQ(Tool({"--klasa"}).code, 2);
+  // A damaged store is said, not shown as empty.
+  TempDir broken;
+  broken.Write(kStoreName, std::string(4096, 'x'));
+  const ToolRun damaged = Tool({broken.Path().string()});
+  EXPECT_EQ(damaged.code, 1);
+  EXPECT_NE(damaged.err.find("uszkodzona"), std::string::npos) << damaged.err;
+}
+
+TEST(ProgressTool, TheClassReportReadsEveryLearnersFolder) {
+  TempDir ala, bartek, nobody;
+  MakeStore(ala, TwoRuns());
+  MakeStore(bartek, {TwoRuns()[0]});
+  const ToolRun csv =
+      Tool({"--klasa", ala.Path().string(), bartek.Path().string(), nobody.Path().string(), "--csv"});
+  EXPECT_EQ(csv.code, 0);
+  std::istringstream lines(csv.out);
+  std::string header, first;
+  std::getline(lines, header);
+  std::getline(lines, first);
+  EXPECT_EQ(header.substr(0, 40), "uczen,przebiegi,ocena_1,predkosc_1,ocena");
+  EXPECT_EQ(first.substr(0, ala.Path().filename().string().size() + 3),
+            ala.Path().filename().string() + ",2,");
+  EXPECT_NE(first.find(",mierna,18"), std::string::npos) << first;
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 4);
+  EXPECT_NE(csv.err.find("nie ma pliku historia.sqlite"), std::string::npos) << csv.err;
+  const ToolRun text = Tool({"--klasa", ala.Path().string(), bartek.Path().string()});
+  EXPECT_NE(text.out.find("Shift po złej stronie: 2 razy"), std::string::npos) << text.out;
+}
+
+TEST(KeyboardSnapshot, EveryKeyStandsWhereThePictureDrawsIt) {
+  const KeyboardPicture picture = app::SnapshotKeyboard();
+  ASSERT_EQ(picture.rows.size(), 11u);
+  const std::vector<testing::KeyRectangle> expected = testing::PictureKeys();
+  ASSERT_EQ(picture.keys.size(), expected.size());
+  for (const testing::KeyRectangle& want : expected) {
+    const auto found = std::find_if(picture.keys.begin(), picture.keys.end(),
+                                    [&](const KeyboardPicture::Key& key) { return key.code == want.code; });
+    ASSERT_NE(found, picture.keys.end()) << want.name;
+    EXPECT_EQ(std::tie(found->first, found->last, found->top, found->bottom),
+              std::make_tuple(want.first, want.last, want.top_row - 2, want.top_row))
+        << want.name;
+  }
+}
+
+}  // namespace
+}  // namespace tasto::history
