@@ -45,7 +45,7 @@ add_custom_command(OUTPUT ${TASTO_ICONS}
 # The texts with the version and the folders filled in; the manual pages and the changelog
 # compressed as Debian keeps them (gzip -n: the same bytes at every build).
 configure_file(${TASTO_DIST}/tastopisarz.metainfo.xml.in ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml @ONLY)
-set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1)
+set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1 tastopisarz-postepy.1)
 set(TASTO_COMPRESSED)
 foreach(page IN LISTS TASTO_MAN_PAGES)
   configure_file(${TASTO_DIST}/man/${page} ${TASTO_DIST_BUILD}/man/${page} @ONLY)
@@ -70,7 +70,7 @@ add_custom_target(tasto_dist ALL DEPENDS ${TASTO_ICONS} ${TASTO_COMPRESSED})
 # ship stripped, and the stamp covers the file as shipped.
 find_program(TASTO_OBJCOPY NAMES objcopy ${CMAKE_OBJCOPY} REQUIRED)
 set(TASTO_INSTALLED_PROGRAMS)
-foreach(program IN ITEMS tastopisarz tastopisarz-text tastopisarz-replay)
+foreach(program IN ITEMS tastopisarz tastopisarz-text tastopisarz-replay tastopisarz-postepy)
   if(TARGET ${program})
     add_custom_command(TARGET ${program} POST_BUILD
       COMMAND ${TASTO_OBJCOPY} --only-keep-debug $<TARGET_FILE:${program}> $<TARGET_FILE:${program}>.debug
@@ -88,6 +88,7 @@ install(DIRECTORY ${TASTO_DIST_BUILD}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR
 install(FILES ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-text.1.gz ${TASTO_DIST_BUILD}/man/tastopisarz-replay.1.gz
+              ${TASTO_DIST_BUILD}/man/tastopisarz-postepy.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TASTO_DIST}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${TASTO_DIST_BUILD}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -74,7 +74,7 @@ for size in 16 24 32 48 64 128 256; do
     fail "$png is not a $size x $size PNG"
 done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/tastopisarz.svg" || fail "no scalable icon"
-for page in man6/tastopisarz.6 man1/tastopisarz-text.1 man1/tastopisarz-replay.1; do
+for page in man6/tastopisarz.6 man1/tastopisarz-text.1 man1/tastopisarz-replay.1 man1/tastopisarz-postepy.1; do
   zcat "$prefix/share/man/$page.gz" | grep -q '^\.SH NAME' || fail "no manual page $page"
 done
 
@@ -185,4 +185,20 @@ rows=$(read_rows 1 2)
 grep -q "Tastopisarz 1.0" <<<"$rows" && ! grep -q "Poziom III" <<<"$rows" ||
   fail "the menu entry's start does not begin with the introduction: $rows"
 close_program
+
+# The menu entry's "Postępy" action writes the HTML report of the user's history into the
+# user's folder and opens it (xdg-open, here a stand-in that notes what it was given).
+exec_line=$(sed -n '/^\[Desktop Action postepy\]/,/^\[/s/^Exec=//p' "$desktop")
+[ "$exec_line" = "tastopisarz-postepy --otworz" ] || fail "the Postępy action runs \"$exec_line\""
+grep -q '^Name\[pl\]=Postępy$' "$desktop" || fail "the Postępy action's Polish name"
+mkdir -p "$home/bin"
+printf '#!/bin/sh\necho "$1" >"$HOME/opened"\n' >"$home/bin/xdg-open"
+chmod 755 "$home/bin/xdg-open"
+[ -z "${as_user[*]}" ] || chown -R 65534:65534 "$home/bin"
+# shellcheck disable=SC2086 # the Exec line is split into its words, as the desktop does
+"${as_user[@]}" env -i HOME="$user_home" PATH="$user_home/bin:$path" $exec_line >"$work/postepy.log" 2>&1 ||
+  fail "the Postępy action failed: $(cat "$work/postepy.log")"
+[ "$(cat "$home/opened" 2>/dev/null)" = "$user_home/.local/share/tastopisarz/postepy.html" ] ||
+  fail "the Postępy action opened \"$(cat "$home/opened" 2>/dev/null)\""
+grep -q '<h1>Postępy w nauce pisania</h1>' "$folder/postepy.html" || fail "the report is not there"
 echo "PASS ($mode): the user's folder made, the setting saved and found again, the menu entry starts the program"
