@@ -17,6 +17,7 @@ std::uint8_t Machine::ReadKey() {
 void Machine::Idle() { PumpInput(); }
 
 void Machine::Halt(std::uint64_t deadline_ms) {
+  delay_deadline_ms_ = kNoDeadline;
   if (PumpInput()) return;
   if (NowMs() >= deadline_ms) return;
   Sleep(deadline_ms);
@@ -25,13 +26,13 @@ void Machine::Halt(std::uint64_t deadline_ms) {
 
 void Machine::DelayMs(std::uint32_t ms) {
   const std::uint64_t now = NowMs();
-  // Continue from the previous deadline when this wait follows it closely, so that the
-  // time spent between two waits is not added to the second one.
-  const std::uint64_t base =
-      (last_deadline_ms_ <= now && now - last_deadline_ms_ <= 2) ? last_deadline_ms_ : now;
+  // Continue from the previous delay's deadline when this one follows it closely, so that
+  // the time spent between two delays is not added to the second one.
+  const std::uint64_t last = delay_deadline_ms_;
+  const std::uint64_t base = (last != kNoDeadline && last <= now && now - last <= 2) ? last : now;
   const std::uint64_t deadline = base + ms;
-  last_deadline_ms_ = deadline;
-  WaitUntil(deadline, [] { return false; });
+  delay_deadline_ms_ = deadline;
+  Wait(deadline, [] { return false; });
 }
 
 TimeOfDay Machine::GetTime() {

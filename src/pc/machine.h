@@ -60,14 +60,18 @@ class Machine {
 
   // The millisecond clock, counting from the machine's start.
   virtual std::uint64_t NowMs() = 0;
-  // Waits ms milliseconds; interrupts come in meanwhile. Deadlines are absolute: a wait that
-  // starts right where the previous one ended continues from its deadline, so a series of
-  // short waits adds up to exactly their sum.
+  // Waits ms milliseconds; interrupts come in meanwhile. Deadlines are absolute: a delay that
+  // starts right where the previous delay ended continues from its deadline, so a series of
+  // short delays adds up to exactly their sum. Any other wait in between (for a key, Halt)
+  // ends the series: the next delay lasts its full length from when it starts.
   void DelayMs(std::uint32_t ms);
   // Waits until done() is true (tested after each interrupt) or the deadline has passed;
   // returns done().
   template <class Done>
-  bool WaitUntil(std::uint64_t deadline_ms, Done done);
+  bool WaitUntil(std::uint64_t deadline_ms, Done done) {
+    delay_deadline_ms_ = kNoDeadline;
+    return Wait(deadline_ms, done);
+  }
   // Time of day as DOS gives it: it moves in steps of one clock tick (about 55 ms).
   TimeOfDay GetTime();
 
@@ -125,18 +129,23 @@ class Machine {
   Font& MutableFont() { return font_; }
 
  private:
+  template <class Done>
+  bool Wait(std::uint64_t deadline_ms, Done done);
+
   TextScreen screen_;
   Font font_;
   Keyboard keyboard_;
   std::function<void()> close_handler_;
   std::string failure_message_;
   unsigned speaker_hz_ = 0;
-  std::uint64_t last_deadline_ms_ = 0;
+  // The deadline of the last delay, while the delays follow each other (kNoDeadline after
+  // any other wait).
+  std::uint64_t delay_deadline_ms_ = 0;
   std::uint64_t start_time_of_day_ms_ = 12ull * 3600 * 1000;
 };
 
 template <class Done>
-bool Machine::WaitUntil(std::uint64_t deadline_ms, Done done) {
+bool Machine::Wait(std::uint64_t deadline_ms, Done done) {
   for (;;) {
     PumpInput();
     if (done()) return true;

@@ -18,6 +18,26 @@ TEST(ScriptedMachine, DelaysAddUpToExactlyTheirSum) {
   EXPECT_EQ(m.NowMs(), 1000u);
 }
 
+TEST(ScriptedMachine, ADelayAfterAKeyWaitLastsItsFullLength) {
+  // A key 1 ms after a delay's end, then a 1 ms click: the click must not continue from the
+  // delay's deadline (which would end it where it starts).
+  pc::ScriptedMachine m;
+  m.Wait(51);
+  m.Press("a");
+  m.DelayMs(50);
+  ASSERT_TRUE(m.WaitUntil(pc::kNoDeadline, [&] { return m.Keys().ByteWaiting(); }));
+  EXPECT_EQ(m.NowMs(), 51u);
+  m.Sound(2000);
+  m.DelayMs(1);
+  m.NoSound();
+  EXPECT_EQ(tasto::app::FormatSounds(m.TakeSounds()), "t=51 2000\nt=52 off\n");
+  // The same after Halt.
+  m.DelayMs(10);
+  m.Halt(63);
+  m.DelayMs(5);
+  EXPECT_EQ(m.NowMs(), 68u);
+}
+
 TEST(ScriptedMachine, AWaitForAKeyJumpsToTheKeyAndKeepsItsDeadline) {
   pc::ScriptedMachine m;
   m.Wait(250);
