@@ -2,9 +2,11 @@
 # layers, each built only on those below it. Run as
 #   cmake -DSOURCE_DIR=<top of the tree> -P check_layers.cmake
 # The order, bottom to top (CONTRIBUTING.md explains it). A back end of src/pc/ is included
-# only by itself and by src/app/.
+# only by itself and by src/app/; src/pc/host/ is what every back end shares.
+cmake_policy(SET CMP0057 NEW)
 set(TASTO_LAYERS text pc files run dos screen input keyboard config material lessons history info shell app)
 set(TASTO_BACK_ENDS scripted sdl terminal web)
+set(TASTO_SHARED_BY_BACK_ENDS host)
 
 # The layer of a path below src/ ("pc/sdl/sdl_machine.h" -> "pc" and back end "sdl").
 function(layer_of path out_layer out_back_end)
@@ -13,6 +15,9 @@ function(layer_of path out_layer out_back_end)
   set(back_end "")
   if(top STREQUAL "pc" AND path MATCHES "^pc/([^/]+)/")
     set(back_end "${CMAKE_MATCH_1}")
+    if(back_end IN_LIST TASTO_SHARED_BY_BACK_ENDS)
+      set(back_end "")
+    endif()
   endif()
   set(${out_layer} ${index} PARENT_SCOPE)
   set(${out_back_end} "${back_end}" PARENT_SCOPE)

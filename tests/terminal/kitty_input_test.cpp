@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/host/held_keys.h"
+
 #include <map>
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/host/held_keys.h"
 #include "pc/scan_codes.h"
 
 namespace pc {
@@ -11,23 +12,22 @@ ScriptedMachine::ScriptedMachine(Options options)
   SetStartTimeOfDay(options.start_time_of_day_ms);
 }
 
-void ScriptedMachine::Key(std::uint8_t make, bool extended, bool release) {
-  Event event{cursor_ms_, {}, nullptr};
-  if (extended) event.bytes.push_back(kExtendedPrefix);
-  event.bytes.push_back(release ? make | kReleaseBit : make);
-  events_.push_back(std::move(event));
+void ScriptedMachine::Key(const KeyName& key, bool release) {
+  std::uint8_t bytes[2];
+  const int count = ScanBytesOf(key, release, bytes);
+  events_.push_back({cursor_ms_, {bytes, bytes + count}, nullptr});
   cursor_ms_ += pace_ms_;
 }
 
 bool ScriptedMachine::Down(std::string_view name) {
   const std::optional<KeyName> key = FindKey(name);
-  if (key) Key(key->make, key->extended, false);
+  if (key) Key(*key, false);
   return key.has_value();
 }
 
 bool ScriptedMachine::Up(std::string_view name) {
   const std::optional<KeyName> key = FindKey(name);
-  if (key) Key(key->make, key->extended, true);
+  if (key) Key(*key, true);
   return key.has_value();
 }
 
@@ -43,9 +43,9 @@ bool ScriptedMachine::Press(std::string_view chord) {
     if (plus == std::string_view::npos) break;
     chord.remove_prefix(plus + 1);
   }
-  for (const KeyName& key : keys) Key(key.make, key.extended, false);
-  Key(keys.back().make, keys.back().extended, true);
-  for (auto it = keys.rbegin() + 1; it != keys.rend(); ++it) Key(it->make, it->extended, true);
+  for (const KeyName& key : keys) Key(key, false);
+  Key(keys.back(), true);
+  for (auto it = keys.rbegin() + 1; it != keys.rend(); ++it) Key(*it, true);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/scan_codes.h"
 
 namespace pc {
 
@@ -67,7 +68,7 @@ class ScriptedMachine : public Machine {
     std::vector<std::uint8_t> bytes;  // scan bytes, or empty for an action
     std::function<void()> action;
   };
-  void Key(std::uint8_t make, bool extended, bool release);
+  void Key(const KeyName& key, bool release);
   bool RunDueActions();
 
   std::vector<Event> events_;

@@ -85,11 +85,7 @@ std::optional<KeyName> PcKeyOf(SDL_Scancode scancode) {
 
 int ScanBytesOf(SDL_Scancode scancode, bool release, std::uint8_t (&out)[2]) {
   const std::optional<KeyName> key = PcKeyOf(scancode);
-  if (!key) return 0;
-  int count = 0;
-  if (key->extended) out[count++] = kExtendedPrefix;
-  out[count++] = release ? key->make | kReleaseBit : key->make;
-  return count;
+  return key ? ScanBytesOf(*key, release, out) : 0;
 }
 
 }  // namespace pc

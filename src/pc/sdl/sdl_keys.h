@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/host/held_keys.h"
 #include "pc/scan_codes.h"
 
 namespace pc {

@@ -24,8 +24,6 @@
 namespace pc {
 namespace {
 
-static_assert(SDL_NUM_SCANCODES <= 512, "keys_down_ holds one bit an SDL scancode");
-
 // The VGA draws 70 frames a second; drawing more often would show nothing new.
 constexpr std::uint64_t kFrameMs = 1000 / 70;
 constexpr int kAudioRate = 44100;
@@ -98,7 +96,8 @@ SdlMachine::SdlMachine(Options options)
     : program_path_(std::move(options.program_path)),
       title_(options.title),
       start_(std::chrono::steady_clock::now()),
-      dots_(kDisplayDots, 0) {
+      dots_(kDisplayDots, 0),
+      keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keys are read by physical key and no text is ever composed, yet Xlib's input method
   // would parse the locale's compose table (thousands of lines, half of SDL's start-up
@@ -251,26 +250,12 @@ std::uint64_t SdlMachine::ClockMs() const {
           .count());
 }
 
-bool SdlMachine::SendKey(int scancode, bool release) {
-  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return false;
-  // A break only follows a make the program has seen (keys held when the window opened, or
-  // already released when focus went, send nothing).
-  if (release && !keys_down_[scancode]) return false;
-  std::uint8_t bytes[2];
-  const int count = ScanBytesOf(static_cast<SDL_Scancode>(scancode), release, bytes);
-  if (count == 0) return false;
-  keys_down_[scancode] = !release;
-  for (int i = 0; i < count; ++i) DeliverScanByte(bytes[i]);
+bool SdlMachine::SendKey(SDL_Scancode scancode, bool release) {
+  const std::optional<KeyName> key = PcKeyOf(scancode);
+  if (!key) return false;
+  if (release) return keys_.Release(*key);
+  keys_.Press(*key);
   return true;
-}
-
-bool SdlMachine::ReleaseAllKeys() {
-  // Keys let go while another window has the focus never report their release here; the
-  // PC's keyboard would have sent it, so send it now rather than leave a Shift held.
-  bool sent = false;
-  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
-    if (keys_down_[scancode]) sent = SendKey(scancode, true) || sent;
-  return sent;
 }
 
 void SdlMachine::ToggleFullScreen() {
@@ -300,7 +285,7 @@ bool SdlMachine::HandleEvent(const SDL_Event& event) {
           close_requested_ = true;
           return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          return ReleaseAllKeys();
+          return keys_.ReleaseAll();
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:

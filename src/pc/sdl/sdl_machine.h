@@ -12,7 +12,8 @@
 // when something came), elsewhere in SDL's event wait. SIGINT and SIGTERM are close requests.
 #pragma once
 
-#include <bitset>
+#include <SDL_scancode.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/host/held_keys.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 #include "pc/speaker_wave.h"
@@ -67,8 +69,7 @@ class SdlMachine : public Machine {
   std::uint64_t ClockMs() const;
   // Returns whether a byte went to interrupt 9.
   bool HandleEvent(const SDL_Event& event);
-  bool SendKey(int scancode, bool release);
-  bool ReleaseAllKeys();
+  bool SendKey(SDL_Scancode scancode, bool release);
   void ToggleFullScreen();
   // Brings the window up to date; with throttled, not more often than the VGA's frame rate
   // (Sleep draws whatever a throttled call left).
@@ -99,7 +100,7 @@ class SdlMachine : public Machine {
   bool presented_once_ = false;
   bool surface_stale_ = true;  // the window's surface is new or lost its content
   std::uint64_t last_present_ms_ = 0;
-  std::bitset<512> keys_down_;  // by SDL scancode: makes sent without their break yet
+  HeldKeys keys_;
   bool close_requested_ = false;
   bool close_delivered_ = false;
   // The X connection and the Xlib calls the window makes itself, under X11.

@@ -138,13 +138,6 @@ const KeyName* PcKeyOfKittyCode(std::uint32_t code) {
   return FindIn(kKittyKeys, code);
 }
 
-int ScanBytesOf(const KeyName& key, bool release, std::uint8_t (&out)[2]) {
-  int count = 0;
-  if (key.extended) out[count++] = kExtendedPrefix;
-  out[count++] = release ? key.make | kReleaseBit : key.make;
-  return count;
-}
-
 void KittyInputParser::Reset() {
   state_ = State::kGround;
   length_ = 0;

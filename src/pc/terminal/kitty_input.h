@@ -40,10 +40,6 @@ struct TerminalEvent {
 // base-layout character, or a functional key's private-use number), if the PC has it.
 const KeyName* PcKeyOfKittyCode(std::uint32_t code);
 
-// The set-1 bytes of a key event: [E0] make on press and repeat, [E0] make + 128 on
-// release. Returns how many it wrote to out.
-int ScanBytesOf(const KeyName& key, bool release, std::uint8_t (&out)[2]);
-
 class KittyInputParser {
  public:
   // Parses bytes, appending every complete event to events.

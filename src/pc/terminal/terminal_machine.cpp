@@ -78,7 +78,9 @@ const char* const TerminalMachine::kNoProtocolMessage =
     "WezTerm, Ghostty, Alacritty 0.13+ or a recent Konsole";
 
 TerminalMachine::TerminalMachine(Options options)
-    : options_(std::move(options)), start_(std::chrono::steady_clock::now()) {
+    : options_(std::move(options)),
+      start_(std::chrono::steady_clock::now()),
+      keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }) {
   termios found{};
   if (!isatty(options_.input_fd) || tcgetattr(options_.input_fd, &found) != 0)
     throw TerminalRefused("standard input is not a terminal");
@@ -325,7 +327,7 @@ void TerminalMachine::ShowEnlargeRequest() {
 
 bool TerminalMachine::WaitForSize() {
   if (!too_small_) return false;
-  const bool released = ReleaseAllKeys();
+  const bool released = keys_.ReleaseAll();
   const std::uint64_t stood_from = ElapsedMs();
   speaker_.Change(NowMs(), 0);
   ShowEnlargeRequest();
@@ -342,29 +344,11 @@ bool TerminalMachine::WaitForSize() {
 }
 
 bool TerminalMachine::HandleKey(const TerminalEvent& event, bool deliver) {
-  const int index = (event.key.extended ? 0x80 : 0) | event.key.make;
-  const bool release = event.action == KeyAction::kRelease;
   if (event.action == KeyAction::kPress) pressed_ = true;
-  // A break only follows a make the program has seen.
-  if (release && !keys_down_[index]) return false;
   if (!deliver) return false;
-  keys_down_[index] = !release;
-  std::uint8_t bytes[2];
-  const int count = ScanBytesOf(event.key, release, bytes);
-  for (int i = 0; i < count; ++i) DeliverScanByte(bytes[i]);
+  if (event.action == KeyAction::kRelease) return keys_.Release(event.key);
+  keys_.Press(event.key);
   return true;
-}
-
-bool TerminalMachine::ReleaseAllKeys() {
-  // Keys let go while the terminal had no focus, or while the machine stood still, would
-  // never send their break: send it now rather than leave a Shift held.
-  bool sent = false;
-  for (const KeyName& key : AllKeys()) {
-    const int index = (key.extended ? 0x80 : 0) | key.make;
-    if (!keys_down_[index]) continue;
-    sent = HandleKey({.kind = TerminalEvent::Kind::kKey, .key = key, .action = KeyAction::kRelease}, true) || sent;
-  }
-  return sent;
 }
 
 bool TerminalMachine::ReadInput(bool deliver) {
@@ -378,7 +362,7 @@ bool TerminalMachine::ReadInput(bool deliver) {
     parser_.Feed({buffer, static_cast<std::size_t>(n)}, events_);
     for (const TerminalEvent& event : events_) {
       if (event.kind == TerminalEvent::Kind::kKey) delivered = HandleKey(event, deliver) || delivered;
-      else if (event.kind == TerminalEvent::Kind::kFocusOut) delivered = ReleaseAllKeys() || delivered;
+      else if (event.kind == TerminalEvent::Kind::kFocusOut) delivered = keys_.ReleaseAll() || delivered;
     }
     if (static_cast<std::size_t>(n) < sizeof buffer) break;
   }
@@ -386,7 +370,7 @@ bool TerminalMachine::ReadInput(bool deliver) {
 }
 
 bool TerminalMachine::Suspend() {
-  const bool released = ReleaseAllKeys();
+  const bool released = keys_.ReleaseAll();
   const std::uint64_t stood_from = ElapsedMs();
   speaker_.Change(NowMs(), 0);
   GiveBack();

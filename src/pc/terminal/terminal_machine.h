@@ -18,12 +18,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <bitset>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "pc/host/held_keys.h"
 #include "pc/machine.h"
 #include "pc/terminal/cell_painter.h"
 #include "pc/terminal/kitty_input.h"
@@ -76,7 +76,6 @@ class TerminalMachine : public Machine {
   // byte went to interrupt 9. With deliver false keys are dropped.
   bool ReadInput(bool deliver);
   bool HandleKey(const TerminalEvent& event, bool deliver);
-  bool ReleaseAllKeys();
   // Handles the signals that came in; returns whether a byte went to interrupt 9.
   bool HandleSignals();
   // Each returns whether a byte went to interrupt 9 (the breaks of the keys held).
@@ -112,7 +111,7 @@ class TerminalMachine : public Machine {
   bool pressed_ = false;  // a key went down since this was last cleared
   KittyInputParser parser_;
   std::vector<TerminalEvent> events_;
-  std::bitset<256> keys_down_;  // by extended << 7 | make: makes sent without their break
+  HeldKeys keys_;
   CellPainter painter_;
   std::string frame_;
   bool shown_valid_ = false;

@@ -63,13 +63,11 @@ std::optional<KeyName> PcKeyOfCode(std::string_view code) {
   return std::nullopt;
 }
 
+WebKeyboard::WebKeyboard() : held_([this](std::uint8_t byte) { bytes_.push_back(byte); }) {}
+
 void WebKeyboard::Send(const KeyName& key, bool release) {
-  const int index = IndexOf(key);
-  // A break only follows a make the program has seen; a repeat only comes while held.
-  if (release && !down_[index]) return;
-  down_[index] = !release;
-  if (key.extended) bytes_.push_back(kExtendedPrefix);
-  bytes_.push_back(release ? key.make | kReleaseBit : key.make);
+  if (release) held_.Release(key);
+  else held_.Press(key);
 }
 
 bool WebKeyboard::Event(std::string_view code, bool down, bool repeat, double time_ms) {
@@ -81,19 +79,18 @@ bool WebKeyboard::Event(std::string_view code, bool down, bool repeat, double ti
     held_ctrl_ms_.reset();
   }
   if (!key) return false;
-  if (code == kLeftCtrl && down && !repeat && !down_[IndexOf(*key)]) {
+  if (code == kLeftCtrl && down && !repeat && !held_.Held(*key)) {
     held_ctrl_ms_ = time_ms;
     return true;
   }
-  if (down && repeat && !down_[IndexOf(*key)]) return true;  // the repeat of a dropped key
+  if (down && repeat && !held_.Held(*key)) return true;  // the repeat of a dropped key
   Send(*key, !down);
   return true;
 }
 
 void WebKeyboard::ReleaseAll() {
   held_ctrl_ms_.reset();
-  for (const KeyName& key : AllKeys())
-    if (down_[IndexOf(key)]) Send(key, true);
+  held_.ReleaseAll();
 }
 
 void WebKeyboard::Settle(double now_ms) {

@@ -9,12 +9,12 @@
 // real, or until kAltGrWindowMs have passed without one.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string_view>
 
+#include "pc/host/held_keys.h"
 #include "pc/scan_codes.h"
 
 namespace pc {
@@ -25,6 +25,10 @@ std::optional<KeyName> PcKeyOfCode(std::string_view code);
 
 class WebKeyboard {
  public:
+  WebKeyboard();
+  WebKeyboard(const WebKeyboard&) = delete;
+  WebKeyboard& operator=(const WebKeyboard&) = delete;
+
   // How long a left Ctrl press waits for the right Alt press that would make it AltGr's.
   static constexpr double kAltGrWindowMs = 50;
   // Two events this close (in the browser's event time) are one key's doing.
@@ -46,10 +50,9 @@ class WebKeyboard {
 
  private:
   void Send(const KeyName& key, bool release);
-  static int IndexOf(const KeyName& key) { return key.make | (key.extended ? 0x80 : 0); }
 
   std::deque<std::uint8_t> bytes_;
-  std::bitset<256> down_;  // by make code, with bit 7 for the extended keys
+  HeldKeys held_;
   std::optional<double> held_ctrl_ms_;
 };
 
