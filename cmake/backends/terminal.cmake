@@ -11,7 +11,7 @@ if(TASTO_TERMINAL)
     ${TASTO_TERMINAL_DIR}/kitty_input.cpp
     ${TASTO_TERMINAL_DIR}/cell_painter.cpp
     ${TASTO_TERMINAL_DIR}/terminal_machine.cpp)
-  target_link_libraries(tasto_terminal PUBLIC tastocore)
+  target_link_libraries(tasto_terminal PUBLIC tastocore tasto_host_posix)
   if(TASTO_TERMINAL_SOUND AND NOT TARGET SDL2::SDL2)
     find_package(SDL2 QUIET)
   endif()

@@ -16,7 +16,9 @@ if(TARGET tasto_terminal AND TARGET tastopisarz)
     set(TASTO_PTY_TEST ${CMAKE_CURRENT_SOURCE_DIR}/terminal/pty_test.py)
     add_test(NAME terminal.pty_terminal_state COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} terminal ${CMAKE_BINARY_DIR})
     add_test(NAME terminal.pty_keys COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} keys ${CMAKE_BINARY_DIR})
-    set_tests_properties(terminal.pty_terminal_state terminal.pty_keys PROPERTIES LABELS terminal TIMEOUT 60)
+    add_test(NAME terminal.pty_signals COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} signals ${CMAKE_BINARY_DIR})
+    set_tests_properties(terminal.pty_terminal_state terminal.pty_keys terminal.pty_signals PROPERTIES
+      LABELS terminal TIMEOUT 60)
     # The introduction takes its time on the real clock.
     add_test(NAME terminal.pty_lesson23_shift_sides COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} lesson23 ${CMAKE_BINARY_DIR})
     set_tests_properties(terminal.pty_lesson23_shift_sides PROPERTIES LABELS "terminal;slow" TIMEOUT 240)

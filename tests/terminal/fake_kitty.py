@@ -87,8 +87,11 @@ class Screen:
 
 
 class FakeKitty:
-    def __init__(self, argv, cwd, columns=80, rows=25, answer=True, env=None):
+    def __init__(self, argv, cwd, columns=80, rows=25, answer=True, env=None, answer_delay=0):
+        # answer_delay: seconds between the query and the answers (a slow terminal).
         self.answer = answer
+        self.answer_delay = answer_delay
+        self.answer_due = None
         self.output = b""
         self.screen = Screen(columns, rows)
         pid, fd = pty.fork()
@@ -138,11 +141,18 @@ class FakeKitty:
         """Reads what the program writes for a while; answers its queries."""
         end = time.monotonic() + seconds
         while True:
+            if self.answer_due is not None and time.monotonic() >= self.answer_due:
+                self.answer_due = None
+                os.write(self.fd, b"\x1b[?0u\x1b[?62;22c")
             left = end - time.monotonic()
             if left <= 0:
                 break
+            if self.answer_due is not None:
+                left = min(left, max(0, self.answer_due - time.monotonic()))
             r, _, _ = select.select([self.fd], [], [], left)
             if not r:
+                if self.answer_due is not None:
+                    continue
                 break
             try:
                 data = os.read(self.fd, 65536)
@@ -153,7 +163,10 @@ class FakeKitty:
                 break
             self.output += data
             if self.answer and b"\x1b[?u" in data:
-                os.write(self.fd, b"\x1b[?0u\x1b[?62;22c")
+                if self.answer_delay:
+                    self.answer_due = time.monotonic() + self.answer_delay
+                else:
+                    os.write(self.fd, b"\x1b[?0u\x1b[?62;22c")
             self.screen.feed(data)
 
     def send(self, text):

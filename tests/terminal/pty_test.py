@@ -14,6 +14,11 @@
                                   is big enough; SIGTSTP gives the terminal back and the
                                   program draws itself anew when continued; SIGTERM ends it
                                   with exit 0; each time the settings are as they were found
+  pty_test.py signals BUILD_DIR   every signal that would end the program gives the terminal
+                                  back: SIGHUP, SIGQUIT, SIGUSR1, SIGALRM as SIGTERM (exit 0,
+                                  the giving-back bytes written, the settings as found); a
+                                  failure with standard error a dead pipe (SIGPIPE) too; a
+                                  late answer to the start-up query is not echoed to the shell
 The screen is read back from what the program writes (fake_kitty.Screen)."""
 import os
 import shutil
@@ -258,6 +263,68 @@ def terminal(build, work):
     print("PASS: a broken file's message stays until a key, then shows on the main screen; exit 1")
 
 
+def ends_given_back(kitty, found, what, want_code):
+    code = kitty.wait_exit(5)
+    ending = kitty.output.decode("utf-8", "replace")
+    if code != want_code:
+        fail("%s ended the program with %s" % (what, code), kitty)
+    if "\x1b[<u" not in ending or not ending.rstrip("\r\n").endswith("\x1b[?1049l"):
+        fail("%s did not give the terminal back: %r" % (what, ending[-80:]))
+    if settings_of(kitty) != found:
+        fail("%s left the terminal's settings changed" % what)
+
+
+def signals(build, work):
+    folder = os.path.join(work, "program")
+    program_folder(build, folder)
+    program = os.path.join(folder, "tastopisarz")
+    argv = [program, "--terminal", "--no-intro"]
+    master, slave = os.openpty()
+    found = termios.tcgetattr(slave)
+    os.close(master)
+    os.close(slave)
+
+    for number in (signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM):
+        name = signal.Signals(number).name
+        kitty = fake_kitty.FakeKitty(argv, folder)
+        if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5):
+            fail("no menu", kitty)
+        kitty.output = b""
+        os.kill(kitty.pid, number)
+        ends_given_back(kitty, found, name, 0)
+        print("PASS: %s ends the program with 0 and gives the terminal back" % name)
+
+    # A failure with standard error a pipe nobody reads: the message cannot be written, yet
+    # the screen stays until a key and the terminal is given back (no death by SIGPIPE).
+    with open(os.path.join(folder, "TAST.L32"), "wb") as f:
+        f.write(b"ala\r\nma\r\n")
+    # (Python ignores SIGPIPE, and an exec would pass that on: the default is put back.)
+    dead_stderr = ("import os, signal, sys\nsignal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+                   "r, w = os.pipe()\nos.close(r)\nos.dup2(w, 2)\nos.execv(sys.argv[1], sys.argv[1:])\n")
+    kitty = fake_kitty.FakeKitty([sys.executable, "-c", dead_stderr] + argv, folder)
+    if not kitty.wait_for(lambda: "TAST.L32" in kitty.screen.text(), 5):
+        fail("the broken file's message does not show", kitty)
+    kitty.output = b""
+    kitty.press_chord("Space")
+    ends_given_back(kitty, found, "a failure with a dead standard error", 1)
+    print("PASS: a failure with standard error a dead pipe still gives the terminal back; exit 1")
+
+    # A terminal whose answers come after the deadline: refused, and the answers are read
+    # by the program, not echoed by the terminal into the shell that waits after it.
+    os.remove(os.path.join(folder, "TAST.L32"))
+    shell = ["/bin/sh", "-c", '"$0" --terminal --no-intro; code=$?; sleep 1; exit $code', program]
+    slow = fake_kitty.FakeKitty(shell, folder, answer_delay=0.4)
+    code = slow.wait_exit(6)
+    text = slow.output.decode("utf-8", "replace")
+    if code != 1 or "kitty" not in text:
+        fail("a slow terminal was not refused (exit %s): %r" % (code, text[-200:]))
+    if "?0u" in text or "62;22c" in text:
+        fail("the late answer was echoed to the shell: %r" % text[-200:])
+    if settings_of(slow) != found:
+        fail("the refusal left the terminal's settings changed")
+    print("PASS: a late answer is drained, not echoed into the shell")
+
+
 def keys(build, work):
     """The machine's own rules for the bytes it sends, seen by the key probe."""
     bytes_file = os.path.join(work, "bytes")
@@ -291,7 +358,7 @@ def main():
     mode, build = sys.argv[1], os.path.abspath(sys.argv[2])
     work = tempfile.mkdtemp()
     try:
-        {"lesson23": lesson23, "terminal": terminal, "keys": keys}[mode](build, work)
+        {"lesson23": lesson23, "terminal": terminal, "keys": keys, "signals": signals}[mode](build, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -41,41 +41,6 @@ int StartScale() {
   return std::max(1, std::min(by_width, by_height));
 }
 
-// SIGINT and SIGTERM (a session that ends, kill) close the window as its close button does.
-// The handler puts a byte into a pipe that the wait for input watches.
-int signal_pipe[2] = {-1, -1};
-struct sigaction previous_sigint, previous_sigterm;
-
-void OnTerminationSignal(int) {
-  const int saved_errno = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = write(signal_pipe[1], &byte, 1);
-  errno = saved_errno;
-}
-
-void CatchTerminationSignals() {
-  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = &OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous_sigint);
-  sigaction(SIGTERM, &action, &previous_sigterm);
-}
-
-void ReleaseTerminationSignals() {
-  if (signal_pipe[0] < 0) return;
-  sigaction(SIGINT, &previous_sigint, nullptr);
-  sigaction(SIGTERM, &previous_sigterm, nullptr);
-}
-
-// Takes the bytes out of the pipe; returns whether a signal came.
-bool TakeTerminationSignals() {
-  char bytes[16];
-  bool any = false;
-  while (signal_pipe[0] >= 0 && read(signal_pipe[0], bytes, sizeof bytes) > 0) any = true;
-  return any;
-}
-
 }  // namespace
 
 // The Xlib calls SDL's X11 driver has loaded; looked up, not linked, so that the program
@@ -116,7 +81,8 @@ SdlMachine::SdlMachine(Options options)
     SDL_Quit();
     throw NoDisplay("no display found (SDL video driver \"" + driver + "\")");
   }
-  CatchTerminationSignals();
+  // SIGINT and SIGTERM (a session that ends, kill) close the window as its close button does.
+  signals_ = std::make_unique<SignalPipe>(std::initializer_list<int>{SIGINT, SIGTERM});
   // The window surface is written dot by dot and copied to the screen as it is. X11 has a
   // surface of its own; letting SDL put a 3D renderer behind it would cost start-up time and
   // tens of megabytes for nothing. Other video drivers may have no surface but the renderer.
@@ -127,7 +93,7 @@ SdlMachine::SdlMachine(Options options)
                              kDisplayWidth * scale, kDisplayHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     const std::string reason = SDL_GetError();
-    ReleaseTerminationSignals();
+    signals_.reset();
     SDL_Quit();
     throw std::runtime_error("cannot open the window: " + reason);
   }
@@ -146,7 +112,7 @@ SdlMachine::~SdlMachine() {
   SDL_FreeSurface(staging_);
   if (x_ && x_->gc) x_->free_gc(x_->display, x_->gc);
   SDL_DestroyWindow(window_);
-  ReleaseTerminationSignals();
+  signals_.reset();
   SDL_Quit();
 }
 
@@ -229,8 +195,8 @@ bool SdlMachine::InputReady(int timeout_ms) {
     constexpr int kSignalLookMs = 250;
     const bool event = timeout_ms == 0 ||
                        SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? kSignalLookMs : std::min(timeout_ms, kSignalLookMs));
-    pollfd signal{signal_pipe[0], POLLIN, 0};
-    return event || (signal.fd >= 0 && poll(&signal, 1, 0) > 0);
+    pollfd signal{signals_->ReadEnd(), POLLIN, 0};
+    return event || poll(&signal, 1, 0) > 0;
   }
   // Under X11 the wait is a poll of the connection: SDL's event pump reads the socket a
   // dozen times each call, mostly to find it empty, so it runs only when input has come.
@@ -240,8 +206,8 @@ bool SdlMachine::InputReady(int timeout_ms) {
   // Requests SDL left in Xlib's buffer go out before the wait (a flush reads the socket too,
   // so only when there are some).
   if (NextRequest(x_->display) != x_->flushed_up_to) Flush();
-  pollfd ready[2] = {{ConnectionNumber(x_->display), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-  return poll(ready, signal_pipe[0] >= 0 ? 2 : 1, timeout_ms) != 0;  // an interrupted wait too
+  pollfd ready[2] = {{ConnectionNumber(x_->display), POLLIN, 0}, {signals_->ReadEnd(), POLLIN, 0}};
+  return poll(ready, 2, timeout_ms) != 0;  // an interrupted wait too
 }
 
 std::uint64_t SdlMachine::ClockMs() const {
@@ -307,7 +273,7 @@ bool SdlMachine::PumpInput() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
       delivered = HandleEvent(event) || delivered;
-    if (TakeTerminationSignals()) close_requested_ = true;
+    if (!signals_->Take().empty()) close_requested_ = true;
   }
   Present(true);
   if (close_requested_ && !close_delivered_) {
@@ -500,7 +466,7 @@ void SdlMachine::OnFailure(std::string_view message) {
         HandleEvent(event);  // the close button, a lost surface
       }
     }
-    if (TakeTerminationSignals()) close_requested_ = true;
+    if (!signals_->Take().empty()) close_requested_ = true;
   }
 }
 

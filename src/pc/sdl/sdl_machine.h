@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "pc/host/held_keys.h"
+#include "pc/host/posix/signal_pipe.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 #include "pc/speaker_wave.h"
@@ -101,6 +102,7 @@ class SdlMachine : public Machine {
   bool surface_stale_ = true;  // the window's surface is new or lost its content
   std::uint64_t last_present_ms_ = 0;
   HeldKeys keys_;
+  std::unique_ptr<SignalPipe> signals_;  // from the start of SDL's video to its end
   bool close_requested_ = false;
   bool close_delivered_ = false;
   // The X connection and the Xlib calls the window makes itself, under X11.

@@ -1,16 +1,13 @@
 #include "pc/terminal/terminal_machine.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <iostream>
 
 namespace pc {
@@ -21,51 +18,10 @@ namespace {
 constexpr int kProtocolFlags = 1 | 2 | 4 | 8;
 constexpr int kFocusReportsMode = 1004;
 constexpr int kBracketedPasteMode = 2004;
+// How long a refused terminal's late answers are waited for, beyond the answer timeout.
+constexpr std::uint64_t kLateAnswerMs = 800;
 // A terminal draws at its own pace; more than the VGA's 70 frames a second shows nothing new.
 constexpr std::uint64_t kFrameMs = 1000 / 70;
-
-// The signals come in through a pipe, so that they are handled in the machine's own flow,
-// between two calls of the program, never in the middle of a frame.
-int g_signal_pipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction g_previous[std::size(kSignals)];
-
-extern "C" void OnSignal(int signal_number) {
-  const int saved = errno;
-  const unsigned char byte = static_cast<unsigned char>(signal_number);
-  [[maybe_unused]] const ssize_t written = write(g_signal_pipe[1], &byte, 1);
-  errno = saved;
-}
-
-// A crash must not leave the terminal in raw mode on the alternate screen: the handler of
-// the fatal signals gives it back with what TakeOver armed (only calls that are safe in a
-// signal handler), then lets the signal take its previous course.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_fatal_previous[std::size(kFatalSignals)];
-volatile sig_atomic_t g_restore_armed = 0;
-char g_restore_bytes[96];
-std::size_t g_restore_length = 0;
-termios g_restore_settings;
-int g_restore_input = -1, g_restore_output = -1;
-
-extern "C" void OnFatalSignal(int signal_number) {
-  if (g_restore_armed) {
-    g_restore_armed = 0;
-    [[maybe_unused]] const ssize_t written = write(g_restore_output, g_restore_bytes, g_restore_length);
-    tcsetattr(g_restore_input, TCSAFLUSH, &g_restore_settings);
-  }
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_fatal_previous[i], nullptr);
-  raise(signal_number);
-}
-
-void InstallHandler(int signal_number) {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
-}
 
 std::string ModeQuery(int mode) { return "\x1b[?" + std::to_string(mode) + "$p"; }
 std::string ModeSet(int mode, bool set) { return "\x1b[?" + std::to_string(mode) + (set ? "h" : "l"); }
@@ -78,43 +34,26 @@ const char* const TerminalMachine::kNoProtocolMessage =
     "WezTerm, Ghostty, Alacritty 0.13+ or a recent Konsole";
 
 TerminalMachine::TerminalMachine(Options options)
-    : options_(std::move(options)),
+    : options_(WithTerminalOutput(std::move(options))),
       start_(std::chrono::steady_clock::now()),
+      // SIGPIPE is ignored: a write to a reader that has gone fails (and is handled) instead
+      // of ending the program with the terminal still taken.
+      signals_({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGTSTP, SIGCONT, SIGWINCH}, {SIGPIPE}),
+      terminal_(options_.input_fd, options_.output_fd),
       keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }) {
-  termios found{};
-  if (!isatty(options_.input_fd) || tcgetattr(options_.input_fd, &found) != 0)
-    throw TerminalRefused("standard input is not a terminal");
-  found_.assign(reinterpret_cast<unsigned char*>(&found),
-                reinterpret_cast<unsigned char*>(&found) + sizeof found);
-  // Standard output sent elsewhere (a file): the screen still goes to the terminal.
-  if (!isatty(options_.output_fd)) options_.output_fd = options_.input_fd;
-  if (pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-    throw TerminalRefused(std::string("cannot make a pipe: ") + std::strerror(errno));
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-    sigaction(kSignals[i], nullptr, &g_previous[i]);
-    InstallHandler(kSignals[i]);
-  }
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(kFatalSignals[i], &action, &g_fatal_previous[i]);
-  }
-  RawMode();
   Query();
   TakeOver();
 }
 
-TerminalMachine::~TerminalMachine() {
-  GiveBack();
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &g_fatal_previous[i], nullptr);
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
-  for (int& fd : g_signal_pipe) {
-    close(fd);
-    fd = -1;
-  }
+// Every way out gives the terminal back: the members do it in their destructors, the
+// terminal first (its bytes, then its settings), then standard error, then the signals.
+TerminalMachine::~TerminalMachine() = default;
+
+TerminalMachine::Options TerminalMachine::WithTerminalOutput(Options options) {
+  if (!isatty(options.input_fd)) throw TerminalRefused("standard input is not a terminal");
+  // Standard output sent elsewhere (a file): the screen still goes to the terminal.
+  if (!isatty(options.output_fd)) options.output_fd = options.input_fd;
+  return options;
 }
 
 std::uint64_t TerminalMachine::ElapsedMs() const {
@@ -124,16 +63,6 @@ std::uint64_t TerminalMachine::ElapsedMs() const {
 }
 
 std::uint64_t TerminalMachine::NowMs() { return ElapsedMs() - stopped_ms_; }
-
-void TerminalMachine::RawMode() {
-  termios raw{};
-  std::memcpy(&raw, found_.data(), sizeof raw);
-  cfmakeraw(&raw);
-  // Reads never wait: the machine waits in poll, with its deadline.
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(options_.input_fd, TCSANOW, &raw);
-}
 
 void TerminalMachine::Write(const std::string& bytes) {
   std::size_t done = 0;
@@ -151,7 +80,7 @@ void TerminalMachine::Write(const std::string& bytes) {
 }
 
 bool TerminalMachine::WaitReady(int timeout_ms) {
-  pollfd fds[2] = {{options_.input_fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{options_.input_fd, POLLIN, 0}, {signals_.ReadEnd(), POLLIN, 0}};
   const int n = poll(fds, 2, timeout_ms);
   if (n <= 0) return false;
   // A terminal that hung up stays readable (end of file) for ever: the hang-up signal
@@ -171,110 +100,56 @@ void TerminalMachine::Query() {
   // attributes, which every terminal answers: an answer to that one before the flags
   // means the terminal has no protocol, and need not be waited for.
   Write(ModeQuery(kFocusReportsMode) + ModeQuery(kBracketedPasteMode) + "\x1b[?u\x1b[c");
-  const std::uint64_t deadline = ElapsedMs() + options_.answer_timeout_ms;
   bool answered = false, finished = false;
-  std::uint8_t buffer[512];
-  while (!finished) {
-    const std::uint64_t now = ElapsedMs();
-    if (now >= deadline) break;
-    pollfd in{options_.input_fd, POLLIN, 0};
-    if (poll(&in, 1, static_cast<int>(deadline - now)) <= 0) continue;
-    const ssize_t n = read(options_.input_fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      if (n == 0 || errno != EINTR) break;
-      continue;
-    }
-    events_.clear();
-    parser_.Feed({buffer, static_cast<std::size_t>(n)}, events_);
-    for (const TerminalEvent& event : events_) {
-      if (event.kind == TerminalEvent::Kind::kProtocolFlags) answered = finished = true;
-      if (event.kind == TerminalEvent::Kind::kDeviceAttributes) finished = true;
-      if (event.kind == TerminalEvent::Kind::kModeReport) {
-        if (event.value == kFocusReportsMode) found_focus_reports_ = event.state == 1 || event.state == 3;
-        if (event.value == kBracketedPasteMode) found_bracketed_paste_ = event.state == 1 || event.state == 3;
+  const auto read_answers = [&](std::uint64_t deadline) {
+    std::uint8_t buffer[512];
+    while (!finished) {
+      const std::uint64_t now = ElapsedMs();
+      if (now >= deadline) break;
+      pollfd in{options_.input_fd, POLLIN, 0};
+      if (poll(&in, 1, static_cast<int>(deadline - now)) <= 0) continue;
+      const ssize_t n = read(options_.input_fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        if (n == 0 || errno != EINTR) break;
+        continue;
+      }
+      events_.clear();
+      parser_.Feed({buffer, static_cast<std::size_t>(n)}, events_);
+      for (const TerminalEvent& event : events_) {
+        if (event.kind == TerminalEvent::Kind::kProtocolFlags) answered = finished = true;
+        if (event.kind == TerminalEvent::Kind::kDeviceAttributes) finished = true;
+        if (event.kind == TerminalEvent::Kind::kModeReport) {
+          if (event.value == kFocusReportsMode) found_focus_reports_ = event.state == 1 || event.state == 3;
+          if (event.value == kBracketedPasteMode) found_bracketed_paste_ = event.state == 1 || event.state == 3;
+        }
       }
     }
-  }
-  if (!answered) {
-    termios found{};
-    std::memcpy(&found, found_.data(), sizeof found);
-    tcsetattr(options_.input_fd, TCSAFLUSH, &found);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
-    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-      sigaction(kFatalSignals[i], &g_fatal_previous[i], nullptr);
-    for (int& fd : g_signal_pipe) {
-      close(fd);
-      fd = -1;
-    }
-    throw TerminalRefused(kNoProtocolMessage);
-  }
+  };
+  read_answers(ElapsedMs() + options_.answer_timeout_ms);
+  if (answered) return;
+  // Refused. Answers still on their way would reach the shell once the terminal is given
+  // back (echoed, then read as typed): they are read here, up to the answer that every
+  // terminal gives last, for a while longer; the settings then go back with TCSAFLUSH.
+  if (!finished) read_answers(ElapsedMs() + kLateAnswerMs);
+  throw TerminalRefused(kNoProtocolMessage);
 }
 
 void TerminalMachine::TakeOver() {
   // The alternate screen first: the flags go on its own stack, and are popped from it.
   Write("\x1b[?1049h\x1b[>" + std::to_string(kProtocolFlags) + "u" + ModeSet(kFocusReportsMode, true) +
         ModeSet(kBracketedPasteMode, true));
-  taken_over_ = true;
-  const std::string restore = GiveBackBytes();
-  std::memcpy(g_restore_bytes, restore.data(), std::min(restore.size(), sizeof g_restore_bytes));
-  g_restore_length = std::min(restore.size(), sizeof g_restore_bytes);
-  std::memcpy(&g_restore_settings, found_.data(), sizeof g_restore_settings);
-  g_restore_input = options_.input_fd;
-  g_restore_output = options_.output_fd;
-  g_restore_armed = 1;
-  HoldStandardError();
+  terminal_.SetGiveBackBytes("\x1b[<u" + ModeSet(kFocusReportsMode, found_focus_reports_) +
+                             ModeSet(kBracketedPasteMode, found_bracketed_paste_) + "\x1b[0m\x1b[?1049l");
+  held_stderr_.Hold();
   parser_.Reset();
   shown_valid_ = false;
   CheckSize();
 }
 
-std::string TerminalMachine::GiveBackBytes() const {
-  return "\x1b[<u" + ModeSet(kFocusReportsMode, found_focus_reports_) +
-         ModeSet(kBracketedPasteMode, found_bracketed_paste_) + "\x1b[0m\x1b[?1049l";
-}
-
 void TerminalMachine::GiveBack() {
-  if (!taken_over_) return;
-  taken_over_ = false;
-  g_restore_armed = 0;
-  Write(GiveBackBytes());
-  termios found{};
-  std::memcpy(&found, found_.data(), sizeof found);
   // Whatever the terminal sent meanwhile (the releases of the last keys) is the machine's.
-  tcsetattr(options_.input_fd, TCSAFLUSH, &found);
-  ReleaseStandardError();
-}
-
-void TerminalMachine::HoldStandardError() {
-  if (saved_stderr_ >= 0 || !isatty(STDERR_FILENO)) return;
-  held_stderr_ = std::tmpfile();
-  if (!held_stderr_) return;
-  std::fflush(stderr);
-  saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (saved_stderr_ < 0 || dup2(fileno(held_stderr_), STDERR_FILENO) < 0) {
-    if (saved_stderr_ >= 0) close(saved_stderr_);
-    saved_stderr_ = -1;
-    std::fclose(held_stderr_);
-    held_stderr_ = nullptr;
-  }
-}
-
-void TerminalMachine::ReleaseStandardError() {
-  if (saved_stderr_ < 0) return;
-  std::fflush(stderr);
-  dup2(saved_stderr_, STDERR_FILENO);
-  close(saved_stderr_);
-  saved_stderr_ = -1;
-  // What was held, up to a screenful of lines' worth.
-  char buffer[4096];
-  std::rewind(held_stderr_);
-  std::size_t total = 0, n;
-  while (total < 64 * 1024 && (n = std::fread(buffer, 1, sizeof buffer, held_stderr_)) > 0) {
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, buffer, n);
-    total += n;
-  }
-  std::fclose(held_stderr_);
-  held_stderr_ = nullptr;
+  terminal_.GiveBack();
+  held_stderr_.Release();
 }
 
 void TerminalMachine::CheckSize() {
@@ -375,18 +250,9 @@ bool TerminalMachine::Suspend() {
   speaker_.Change(NowMs(), 0);
   GiveBack();
   // Stop as the shell expects, by the default action; the program goes on here after fg.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(SIGTSTP, &default_action, nullptr);
-  raise(SIGTSTP);
-  InstallHandler(SIGTSTP);
+  signals_.RaiseWithDefaultAction(SIGTSTP);
   // The shell may have changed the terminal meanwhile: what it is now is what is given back.
-  termios found{};
-  if (tcgetattr(options_.input_fd, &found) == 0)
-    found_.assign(reinterpret_cast<unsigned char*>(&found),
-                  reinterpret_cast<unsigned char*>(&found) + sizeof found);
-  RawMode();
+  terminal_.TakeAgain();
   TakeOver();
   stopped_ms_ += ElapsedMs() - stood_from;
   speaker_.Change(NowMs(), SpeakerHz());
@@ -395,32 +261,26 @@ bool TerminalMachine::Suspend() {
 
 bool TerminalMachine::HandleSignals() {
   bool delivered = false;
-  unsigned char signals[64];
-  for (;;) {
-    const ssize_t n = read(g_signal_pipe[0], signals, sizeof signals);
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      switch (signals[i]) {
-        case SIGWINCH: CheckSize(); break;
-        case SIGTSTP: delivered = Suspend() || delivered; break;
-        case SIGCONT:
-          // Continued after a stop the machine did not see coming (SIGSTOP): its settings
-          // may be gone; set them again and draw everything anew.
-          if (taken_over_) {
-            RawMode();
-            shown_valid_ = false;
-            painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
-            CheckSize();
-          }
-          break;
-        case SIGHUP:
-          output_dead_ = true;
-          close_requested_ = true;
-          break;
-        default:  // SIGINT, SIGTERM
-          close_requested_ = true;
-          break;
-      }
+  for (const int signal_number : signals_.Take()) {
+    switch (signal_number) {
+      case SIGWINCH: CheckSize(); break;
+      case SIGTSTP: delivered = Suspend() || delivered; break;
+      case SIGCONT:
+        // Continued after a stop the machine did not see coming (SIGSTOP): its settings
+        // may be gone; set them again and draw everything anew.
+        if (terminal_.TakenOver()) {
+          terminal_.Reenter();
+          shown_valid_ = false;
+          painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
+          CheckSize();
+        }
+        break;
+      default:
+        // SIGINT, SIGTERM, and the others that would end the program (SIGHUP, SIGQUIT,
+        // SIGUSR1, SIGALRM): a close request, so that the terminal is given back. After a
+        // hang-up the terminal may still be there: its bytes are tried all the same.
+        close_requested_ = true;
+        break;
     }
   }
   return delivered;

@@ -12,8 +12,9 @@
 //
 // While the terminal is smaller than 80 x 25 the machine stands still: it shows a request to
 // enlarge the terminal, its clock stops and keys are dropped, until the size is right again.
-// The same holds while the program is suspended (SIGTSTP). SIGINT, SIGTERM and SIGHUP are a
-// close request, as the window's close button is.
+// The same holds while the program is suspended (SIGTSTP). SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1 and SIGALRM are a close request, as the window's close button is; SIGPIPE is
+// ignored (a failed write is handled).
 #pragma once
 
 #include <chrono>
@@ -24,12 +25,13 @@
 #include <vector>
 
 #include "pc/host/held_keys.h"
+#include "pc/host/posix/held_stderr.h"
+#include "pc/host/posix/raw_terminal.h"
+#include "pc/host/posix/signal_pipe.h"
 #include "pc/machine.h"
 #include "pc/terminal/cell_painter.h"
 #include "pc/terminal/kitty_input.h"
 #include "pc/terminal/terminal_speaker.h"
-
-struct termios;
 
 namespace pc {
 
@@ -65,13 +67,11 @@ class TerminalMachine : public Machine {
   void OnFailure(std::string_view message) override;
 
  private:
+  static Options WithTerminalOutput(Options options);
+  // Throws TerminalRefused when the protocol's answer does not come in time.
   void Query();
   void TakeOver();
   void GiveBack();
-  std::string GiveBackBytes() const;
-  void HoldStandardError();
-  void ReleaseStandardError();
-  void RawMode();
   // Reads what the terminal has sent (without waiting) and handles it; returns whether a
   // byte went to interrupt 9. With deliver false keys are dropped.
   bool ReadInput(bool deliver);
@@ -93,13 +93,11 @@ class TerminalMachine : public Machine {
   Options options_;
   std::chrono::steady_clock::time_point start_;
   std::uint64_t stopped_ms_ = 0;  // time the machine stood still (too small, suspended)
-  std::vector<unsigned char> found_;  // the terminal's settings as found (a struct termios)
-  bool taken_over_ = false;
-  // While the machine shows its screen, what libraries write to standard error (the sound
-  // system's complaints) would land in the middle of it: it goes to a file, and is written
-  // out when the terminal is given back.
-  int saved_stderr_ = -1;
-  std::FILE* held_stderr_ = nullptr;
+  // Destroyed in the reverse order: the terminal given back, then standard error (which
+  // shows on the terminal's own screen), then the signals' handlers.
+  SignalPipe signals_;
+  HeldStandardError held_stderr_;
+  RawTerminal terminal_;
   bool output_dead_ = false;
   // The modes the machine changes, as found: set (true) or reset.
   bool found_focus_reports_ = false;
