@@ -53,6 +53,7 @@ void KeyboardHook(void* context) {
         m.FreshRightShift = m.RightShift;
         m.FreshLeftAlt = m.LeftAlt;
         m.FreshRightAlt = m.RightAlt;
+        m.FreshPressMs = run.machine.NowMs();
         ++m.FreshPresses;
       }
       break;

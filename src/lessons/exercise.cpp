@@ -1,7 +1,9 @@
 #include "lessons/exercise.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "input/keyboard_hook.h"
 #include "keyboard/key_highlight.h"
@@ -66,7 +68,9 @@ void RunOnKeyboard(ExerciseRun& run, ExerciseMode mode) {
   do {
     if (with_text) DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
     WaitForPress(run);
-    switch (Judge(run, mode)) {
+    const PressKind kind = Judge(run, mode);
+    RecordPress(run, run.position, Current(run).keyCode, with_text ? run.required : ModifierFlags{}, kind);
+    switch (kind) {
       case PressKind::kRight:
         ClickSound();
         PutOut(Current(run));
@@ -114,6 +118,7 @@ class LinesWithoutHints final : public TypedPositions {
 
   bool Done() const override { return run_.position > run_.length; }
   bool AtFirst() const override { return run_.position == 1; }
+  int Position() const override { return run_.position; }
   std::uint8_t ExpectedKey() const override { return Current(run_).keyCode; }
   void Mark(bool right) override {
     run_.marks[static_cast<std::size_t>(run_.position)] = {right, static_cast<std::uint8_t>(run_.arrowColumn),
@@ -175,14 +180,29 @@ void EraseArrow(const ExerciseRun& run) {
 void WaitForPress(ExerciseRun& run) {
   ParkCursor();
   ModifierFlags& p = run.pressed;
-  WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt, run.pressesTaken);
+  WaitLessonKey(run.lastKey, p.LeftShift, p.RightShift, p.LeftAlt, p.RightAlt, run.pressesTaken,
+                &run.pressMs);
+}
+
+void RecordPress(ExerciseRun& run, int position, std::uint8_t requiredKey, const ModifierFlags& required,
+                 PressKind kind) {
+  if (kind == PressKind::kEsc) return;
+  const PressOutcome outcome = kind == PressKind::kRight       ? PressOutcome::kRight
+                               : kind == PressKind::kBackspace ? PressOutcome::kBackspace
+                                                               : PressOutcome::kWrong;
+  const std::uint64_t since = run.pressMs > run.recordedMs ? run.pressMs - run.recordedMs : 0;
+  run.presses.push_back({position, requiredKey, required, run.lastKey, run.pressed,
+                         static_cast<std::uint32_t>(std::min<std::uint64_t>(since, UINT32_MAX)), outcome});
+  run.recordedMs = std::max(run.recordedMs, run.pressMs);
 }
 
 void TypeWithBackspace(ExerciseRun& run, ExerciseMode mode, TypedPositions& positions) {
   do {
     DrawArrow(run, ScreenElement::KolorStrzaleczkiWskazujacejAktualnaLitere);
     WaitForPress(run);
-    switch (JudgePress(mode, run.lastKey, run.pressed, positions.ExpectedKey(), run.required)) {
+    const PressKind kind = JudgePress(mode, run.lastKey, run.pressed, positions.ExpectedKey(), run.required);
+    RecordPress(run, positions.Position(), positions.ExpectedKey(), run.required, kind);
+    switch (kind) {
       case PressKind::kRight:
         ClickSound();
         positions.Mark(true);
@@ -242,7 +262,7 @@ PressKind JudgePress(ExerciseMode mode, std::uint8_t key, const ModifierFlags& p
 }
 
 void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt,
-                   std::uint8_t& pressesTaken) {
+                   std::uint8_t& pressesTaken, std::uint64_t* madeAtMs) {
   constexpr int kRounds = 150;
   constexpr std::uint64_t kRoundMs = 2;
   pc::Machine& machine = TheMachine();
@@ -268,6 +288,7 @@ void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& l
     rightShift = m.FreshRightShift != 0;
     leftAlt = m.FreshLeftAlt != 0;
     rightAlt = m.FreshRightAlt != 0;
+    if (madeAtMs) *madeAtMs = m.FreshPressMs;
   } else {
     // A release counts as no key: wait for the next press.
     machine.WaitUntil(pc::kNoDeadline, [&] { return m.LastScanCode >= 1 && m.LastScanCode <= pc::kReleaseBit; });
@@ -276,13 +297,17 @@ void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& l
     rightShift = m.RightShift != 0;
     leftAlt = m.LeftAlt != 0;
     rightAlt = m.RightAlt != 0;
+    // A press that came since the previous key is this one; otherwise a held key repeats.
+    if (madeAtMs) *madeAtMs = m.FreshPresses != pressesTaken ? m.FreshPressMs : machine.NowMs();
   }
   pressesTaken = m.FreshPresses;
   while (machine.KeyPressed()) machine.ReadKey();
 }
 
-void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors, bool& aborted) {
+void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors, bool& aborted,
+                 std::vector<PressRecord>* presses) {
   ExerciseRun run;
+  run.recordedMs = TheMachine().NowMs();
   std::uint8_t paragraph = 0;
   if (mode == ExerciseMode::LongText) {
     paragraph = text.empty() ? 0 : static_cast<std::uint8_t>(text[0]);
@@ -318,6 +343,7 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
   }
   errors = run.errors;
   aborted = run.aborted;
+  if (presses) *presses = std::move(run.presses);
 }
 
 }  // namespace tasto

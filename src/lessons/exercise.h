@@ -10,8 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "keyboard/char_key_table.h"
 #include "lessons/exercise_mode.h"
+#include "lessons/lesson_record.h"
 #include "run/settings.h"
 
 namespace tasto {
@@ -45,14 +48,21 @@ struct ExerciseRun {
   ModifierFlags pressed;   // held with the last key
   std::uint16_t errors = 0;
   bool aborted = false;
+  // The presses taken and judged (Esc is none), and the machine's clock (NowMs) when the
+  // last key taken was made and when the press recorded before it was (at the start: when
+  // the run began).
+  std::vector<PressRecord> presses;
+  std::uint64_t pressMs = 0;
+  std::uint64_t recordedMs = 0;
 };
 
 // Types text in mode; returns when the last position has been typed or on Esc, with no key
 // of the picture left lit. Enter is character 13, Backspace 8. For LongText the text is one
 // character whose code is the number of the paragraph of TAST.L35 to type. A character with
 // no key in the table cannot be typed and is left out of the text; at most 250 characters
-// are taken.
-void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors, bool& aborted);
+// are taken. When presses is given, every press taken and judged is appended to it.
+void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors, bool& aborted,
+                 std::vector<PressRecord>* presses = nullptr);
 
 // Waits for the next key press on the hook's ModifierState and returns its scan code
 // (1..128) in key and the Shift and Alt sides held as it was taken. On entry key holds the
@@ -64,9 +74,10 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
 // longer that press (it came and went while the run was busy, as in the 150 ms after a
 // wrong key), that press is taken with the sides it was made with, instead of being lost.
 // Only the last such press is kept: there is no type-ahead beyond it. On return
-// pressesTaken is brought up to date.
+// pressesTaken is brought up to date, and madeAtMs (when given) holds the machine's clock
+// (NowMs) when the key was pressed: the fresh press's moment, or the moment a repeat was taken.
 void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt,
-                   std::uint8_t& pressesTaken);
+                   std::uint8_t& pressesTaken, std::uint64_t* madeAtMs = nullptr);
 
 // The lesson sounds; each starts a tone (when its switch is on) that the caller stops.
 void ClickSound();  // 2000 Hz, DzwiekNaukaStuk
@@ -81,8 +92,12 @@ PressKind JudgePress(ExerciseMode mode, std::uint8_t key, const ModifierFlags& p
 // run.arrowColumn, run.arrowRow.
 void DrawArrow(const ExerciseRun& run, ScreenElement colours);
 void EraseArrow(const ExerciseRun& run);
-// Parks the cursor and takes the next press into run.lastKey and run.pressed.
+// Parks the cursor and takes the next press into run.lastKey, run.pressed and run.pressMs.
 void WaitForPress(ExerciseRun& run);
+// Appends the last press taken to run.presses as judged at a position (1-based) wanting
+// requiredKey with the sides required; Esc is not recorded.
+void RecordPress(ExerciseRun& run, int position, std::uint8_t requiredKey, const ModifierFlags& required,
+                 PressKind kind);
 // Ends a right press or a step back: the click sounds for a moment and stops.
 void EndClick();
 
@@ -92,6 +107,7 @@ class TypedPositions {
  public:
   virtual bool Done() const = 0;     // past the last position
   virtual bool AtFirst() const = 0;  // at the first position (no way back)
+  virtual int Position() const = 0;  // the current position, 1-based, counted through the text
   virtual std::uint8_t ExpectedKey() const = 0;  // the key of the current position
   // Keeps whether the current position was typed right.
   virtual void Mark(bool right) = 0;

@@ -31,6 +31,11 @@ class ParagraphPositions final : public TypedPositions {
 
   bool Done() const override { return line_ > LineCount(); }
   bool AtFirst() const override { return line_ == 1 && column_ == 1; }
+  int Position() const override {
+    int before = 0;
+    for (int line = 1; line < line_; ++line) before += static_cast<int>(lines_[Index(line - 1)].size());
+    return before + column_;
+  }
   std::uint8_t ExpectedKey() const override { return expected_; }
   void Mark(bool right) override { right_[Index(line_)][Index(column_)] = right; }
   void MoveOn() override {

@@ -90,7 +90,7 @@ ExerciseResult WorkOutResult(std::uint16_t characters, std::uint16_t errors, std
   return result;
 }
 
-bool ShowResultPage(const ExerciseResult& result) {
+void DrawResultPage(const ExerciseResult& result) {
   ShowHint(ConvertText(" Esc  -  koniec lekcji, menu       dowolny inny klawisz  -  powtórzenie lekcji"_mz));
   SetColours(ScreenElement::KolorTekstu);
   for (int row = 16; row <= 24; ++row) WriteAt(1, row, std::string(80, ' '));
@@ -102,7 +102,13 @@ bool ShowResultPage(const ExerciseResult& result) {
   WriteAt(35, 22, std::string("ocena: "_mz) + std::string(result.grade));
   WriteAt(6, 23, result.comment);
   ParkCursor();
-  return ReadKeyCode().ch != pc::chr::kEsc;
+}
+
+bool ReadResultPageKey() { return ReadKeyCode().ch != pc::chr::kEsc; }
+
+bool ShowResultPage(const ExerciseResult& result) {
+  DrawResultPage(result);
+  return ReadResultPageKey();
 }
 
 }  // namespace tasto

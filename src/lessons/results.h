@@ -46,8 +46,12 @@ std::int16_t Precision(std::uint16_t errors, std::uint16_t characters);
 ExerciseResult WorkOutResult(std::uint16_t characters, std::uint16_t errors, std::uint32_t start,
                              std::uint32_t end);
 
-// Draws the result page on rows 16-24 and the hint bar and waits for a key: true when the
-// learner asks for the lesson again, false on Esc.
+// Draws the result page on rows 16-24 and the hint bar, the cursor parked.
+void DrawResultPage(const ExerciseResult& result);
+// Waits for the key that leaves the result page: true when the learner asks for the lesson
+// again, false on Esc.
+bool ReadResultPageKey();
+// DrawResultPage, then ReadResultPageKey.
 bool ShowResultPage(const ExerciseResult& result);
 
 }  // namespace tasto

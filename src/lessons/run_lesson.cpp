@@ -1,6 +1,7 @@
 #include "lessons/run_lesson.h"
 
 #include <string>
+#include <vector>
 
 #include "keyboard/key_picture.h"
 #include "lessons/drill.h"
@@ -27,7 +28,12 @@ void BlankRows(int first, int last) {
   }
 }
 
-void ShowLessonPage(int number, const LessonDefinition& lesson) {
+std::uint32_t ClockNow() { return ClockReading(TheMachine().GetTime()); }
+
+}  // namespace
+
+void ShowLessonPage(int number) {
+  const LessonDefinition& lesson = Lesson(number);
   ShowHint(ConvertText("Esc  -  przerwanie lekcji, menu     dowolny inny klawisz  -  rozpoczęcie nauki"_mz));
   SetColours(ScreenElement::KolorTekstu);
   BlankRows(14, 24);
@@ -39,13 +45,11 @@ void ShowLessonPage(int number, const LessonDefinition& lesson) {
   for (std::string_view text : lesson.explanation) Write(ConvertText(text));
 }
 
-std::uint32_t ClockNow() { return ClockReading(TheMachine().GetTime()); }
-
-}  // namespace
-
-void RunLesson(int number) {
+LessonRecord RunLesson(int number, const RunObserver& observer) {
   const LessonDefinition& lesson = Lesson(number);
-  const bool plain_letters = TheRun().settings.polishMode == PolishMode::kPlainLetters;
+  const PolishMode polish_mode = TheRun().settings.polishMode;
+  const bool plain_letters = polish_mode == PolishMode::kPlainLetters;
+  LessonRecord record{.lesson = number, .runs = {}};
   if (number != 35) DrawKeyboard();
   for (;;) {
     // The texts that are known before the page: lesson 31's two lines, the lesson files'.
@@ -59,40 +63,61 @@ void RunLesson(int number) {
       count = static_cast<std::uint16_t>(lines.characterCount);
     }
 
-    ShowLessonPage(number, lesson);
+    ShowLessonPage(number);
     ParkCursor();
-    if (ReadKeyCode().ch == pc::chr::kEsc) return;
+    if (ReadKeyCode().ch == pc::chr::kEsc) return record;
     ShowHint("  Esc  -  przerwanie lekcji, menu");
 
+    RunRecord& run = record.runs.emplace_back();
+    run.lesson = number;
+    run.mode = lesson.mode;
+    run.polishMode = polish_mode;
     const std::uint32_t start = ClockNow();
     std::uint16_t errors = 0;
     bool aborted = false;
+    std::vector<PressRecord>* presses = &run.presses;
     if (number <= 21) {
       RunExercise(RandomDrill(lesson.drillCharacters, static_cast<std::uint8_t>(count)), lesson.mode, errors,
-                  aborted);
+                  aborted, presses);
     } else {
       SetColours(ScreenElement::KolorTla);
       BlankRows(16, 24);
       if (number <= 30) {
-        RunExercise(RandomDrill(lesson.drillCharacters, static_cast<std::uint8_t>(count)), lesson.mode, errors,
-                    aborted);
+        RunExercise(RandomDrill(lesson.drillCharacters, static_cast<std::uint8_t>(count)), lesson.mode,
+                    errors, aborted, presses);
       } else if (number == 35) {
         SetColours(ScreenElement::KolorTla);
         BlankRows(4, 24);  // the keyboard picture goes
         const MaterialParagraph paragraph = PickMaterialParagraph();
         count = static_cast<std::uint16_t>(paragraph.characterCount);
-        RunExercise(std::string(1, static_cast<char>(paragraph.number)), lesson.mode, errors, aborted);
+        RunExercise(std::string(1, static_cast<char>(paragraph.number)), lesson.mode, errors, aborted,
+                    presses);
         DrawFrame(false);
         BlankRows(9, 15);
       } else {
         // With plain letters the Polish letters of the text are typed as their plain twins.
         if (plain_letters) text = ConvertText(text);
-        RunExercise(text, lesson.mode, errors, aborted);
+        RunExercise(text, lesson.mode, errors, aborted, presses);
       }
     }
     const std::uint32_t end = ClockNow();
-    if (aborted) return;
-    if (!ShowResultPage(WorkOutResult(count, errors, start, end))) return;
+    run.startHundredths = start;
+    run.endHundredths = end;
+    run.aborted = aborted;
+    if (aborted) {
+      if (observer) observer(run);
+      return record;
+    }
+    const ExerciseResult result = WorkOutResult(count, errors, start, end);
+    run.characters = result.characters;
+    run.errors = result.errors;
+    run.hundredths = result.hundredths;
+    run.speed = result.speed;
+    run.precision = result.precision;
+    run.grade = text::MazoviaToUtf8(result.grade);
+    DrawResultPage(result);
+    if (observer) observer(run);
+    if (!ReadResultPageKey()) return record;
   }
 }
 

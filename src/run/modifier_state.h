@@ -27,6 +27,7 @@ struct ModifierState {
   std::uint8_t FreshLeftAlt;
   std::uint8_t FreshRightAlt;
   std::uint8_t FreshPresses;
+  std::uint64_t FreshPressMs;  // the machine's clock (NowMs) at the last fresh press
   // Which keys are down, by make code (bit code % 8 of byte code / 8), as their make and
   // break codes came.
   std::array<std::uint8_t, 16> KeysDown;

@@ -1,10 +1,20 @@
 #include "shell/main_menu.h"
 
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "config/colour_settings.h"
+#include "config/config_file.h"
+#include "config/polish_settings.h"
+#include "config/sound_settings.h"
+#include "info/info_pages.h"
+#include "info/polish_lesson_notice.h"
+#include "lessons/run_lesson.h"
 #include "pc/key_codes.h"
+#include "run/run_state.h"
+#include "run/settings.h"
 #include "screen/screen.h"
 #include "text/code_page.h"
 
@@ -14,46 +24,80 @@ using namespace text::literals;
 
 namespace {
 
-constexpr std::string_view kLevel1[] = {
-    "Lekcja 1   (ASDF+Space)"_mz, "Lekcja 2   (JKL;)"_mz,     "Lekcja 3   (EI)"_mz,
-    "Lekcja 4   (RU)"_mz,         "Lekcja 5   (WO)"_mz,       "Lekcja 6   (QP)"_mz,
-    "Lekcja 7   (TY)"_mz,         "Lekcja 8   (GH)"_mz,       "Lekcja 9   (C,)"_mz,
-    "Lekcja 10  (VM)"_mz,         "Lekcja 11  (X.)"_mz,       "Lekcja 12  (Z/)"_mz,
-    "Lekcja 13  (BN)"_mz,         "Lekcja 14  ('+Enter)"_mz,  "Lekcja 15  ([])"_mz,
-    "Lekcja 16  (38)"_mz,         "Lekcja 17  (47)"_mz,       "Lekcja 18  (1290)"_mz,
-    "Lekcja 19  (5-)"_mz,         "Lekcja 20  (6=)"_mz,       "Lekcja 21  (Backspace)"_mz,
+// What the chosen items do; argument is the item's own number (a lesson's, a page's).
+void Lesson(int number, const RunObserver& observer) { RunLesson(number, observer); }
+// The Polish-letter lessons make no sense while Polish letters cannot be shown.
+void PolishLesson(int number, const RunObserver& observer) {
+  if (TheRun().settings.polishMode == PolishMode::kPlainLetters)
+    PolishLessonNotice();
+  else
+    RunLesson(number, observer);
+}
+void InfoPage(int page, const RunObserver&) { ShowInfoPage(page); }
+void SoundSettings(int, const RunObserver&) { SoundSettingsScreen(); }
+void ColourSettings(int, const RunObserver&) { ColourSettingsScreen(); }
+void PolishSettings(int, const RunObserver&) { PolishSettingsScreen(); }
+void SaveSettings(int, const RunObserver&) { WriteConfigFile(); }
+
+// An item of a pull-down list: its text and what choosing it does (nothing for Koniec, which
+// ends the program).
+struct MenuItem {
+  std::string_view text;
+  void (*action)(int argument, const RunObserver& observer);
+  int argument;
 };
-constexpr std::string_view kLevel2[] = {
-    "Lekcja 22  (próba nie korzystania z podpowiedzi)"_mz,
-    "Lekcja 23  (kombinacja: prawy Shift + litera)"_mz,
-    "Lekcja 24  (kombinacja: lewy Shift + litera)"_mz,
-    "Lekcja 25  (obydwa Shift-y, bez znakow nad cyframi)"_mz,
-    "Lekcja 26  (znaki nad cyframi)"_mz,
-    "Lekcja 27  (wszystkie znaki)"_mz,
-    "Lekcja 28  (polskie małe litery)"_mz,
-    "Lekcja 29  (polskie duże litery)"_mz,
-    "Lekcja 30  (wszystkie znaki + polskie litery)"_mz,
+
+// clang-format off
+const MenuItem kLevel1[] = {
+    {"Lekcja 1   (ASDF+Space)"_mz, Lesson,  1}, {"Lekcja 2   (JKL;)"_mz,      Lesson,  2},
+    {"Lekcja 3   (EI)"_mz,         Lesson,  3}, {"Lekcja 4   (RU)"_mz,        Lesson,  4},
+    {"Lekcja 5   (WO)"_mz,         Lesson,  5}, {"Lekcja 6   (QP)"_mz,        Lesson,  6},
+    {"Lekcja 7   (TY)"_mz,         Lesson,  7}, {"Lekcja 8   (GH)"_mz,        Lesson,  8},
+    {"Lekcja 9   (C,)"_mz,         Lesson,  9}, {"Lekcja 10  (VM)"_mz,        Lesson, 10},
+    {"Lekcja 11  (X.)"_mz,         Lesson, 11}, {"Lekcja 12  (Z/)"_mz,        Lesson, 12},
+    {"Lekcja 13  (BN)"_mz,         Lesson, 13}, {"Lekcja 14  ('+Enter)"_mz,   Lesson, 14},
+    {"Lekcja 15  ([])"_mz,         Lesson, 15}, {"Lekcja 16  (38)"_mz,        Lesson, 16},
+    {"Lekcja 17  (47)"_mz,         Lesson, 17}, {"Lekcja 18  (1290)"_mz,      Lesson, 18},
+    {"Lekcja 19  (5-)"_mz,         Lesson, 19}, {"Lekcja 20  (6=)"_mz,        Lesson, 20},
+    {"Lekcja 21  (Backspace)"_mz,  Lesson, 21},
 };
-constexpr std::string_view kLevel3[] = {
-    "Lekcja 31  (bez podpowiedzi na klawiaturze)"_mz,
-    "Lekcja 32  (krótkie wyrazy)"_mz,
-    "Lekcja 33  (długie wyrazy)"_mz,
-    "Lekcja 34  (zdania)"_mz,
-    "Lekcja 35  (bez rysunku klawiatury)"_mz,
+const MenuItem kLevel2[] = {
+    {"Lekcja 22  (próba nie korzystania z podpowiedzi)"_mz,    Lesson,       22},
+    {"Lekcja 23  (kombinacja: prawy Shift + litera)"_mz,       Lesson,       23},
+    {"Lekcja 24  (kombinacja: lewy Shift + litera)"_mz,        Lesson,       24},
+    {"Lekcja 25  (obydwa Shift-y, bez znakow nad cyframi)"_mz, Lesson,       25},
+    {"Lekcja 26  (znaki nad cyframi)"_mz,                      Lesson,       26},
+    {"Lekcja 27  (wszystkie znaki)"_mz,                        Lesson,       27},
+    {"Lekcja 28  (polskie małe litery)"_mz,                    PolishLesson, 28},
+    {"Lekcja 29  (polskie duże litery)"_mz,                    PolishLesson, 29},
+    {"Lekcja 30  (wszystkie znaki + polskie litery)"_mz,       PolishLesson, 30},
 };
-constexpr std::string_view kInformation[] = {
-    "O korzystaniu z programu"_mz, "O konfigurowaniu programu"_mz, "O programie"_mz,
+const MenuItem kLevel3[] = {
+    {"Lekcja 31  (bez podpowiedzi na klawiaturze)"_mz, Lesson, 31},
+    {"Lekcja 32  (krótkie wyrazy)"_mz,                 Lesson, 32},
+    {"Lekcja 33  (długie wyrazy)"_mz,                  Lesson, 33},
+    {"Lekcja 34  (zdania)"_mz,                         Lesson, 34},
+    {"Lekcja 35  (bez rysunku klawiatury)"_mz,         Lesson, 35},
 };
-constexpr std::string_view kConfiguration[] = {
-    "Dźwięk"_mz, "Kolory"_mz, "Polskie litery"_mz, "Zapisz konfigurację"_mz,
+const MenuItem kInformation[] = {
+    {"O korzystaniu z programu"_mz,  InfoPage, 1},
+    {"O konfigurowaniu programu"_mz, InfoPage, 2},
+    {"O programie"_mz,               InfoPage, 3},
 };
-constexpr std::string_view kEnd[] = {"Koniec"_mz};
+const MenuItem kConfiguration[] = {
+    {"Dźwięk"_mz,              SoundSettings,  0},
+    {"Kolory"_mz,              ColourSettings, 0},
+    {"Polskie litery"_mz,      PolishSettings, 0},
+    {"Zapisz konfigurację"_mz, SaveSettings,   0},
+};
+const MenuItem kEnd[] = {{"Koniec"_mz, nullptr, 0}};
+// clang-format on
 
 struct Menu {
   std::string_view title;
   int title_column;
   int box_width;
-  std::span<const std::string_view> items;
+  std::span<const MenuItem> items;
 };
 const Menu kMenus[6] = {
     // title               column  width  items
@@ -97,7 +141,7 @@ class MenuScreen {
 // "│ item text padded │": the item's row of the box, borders included.
 std::string MenuScreen::ItemLine(int item) const {
   std::string line("│ "_mz);
-  line += Current().items[item - 1];
+  line += Current().items[item - 1].text;
   line.resize(Current().box_width - 1, ' ');
   line += "│"_mz;
   return line;
@@ -189,5 +233,15 @@ MenuChoice MenuScreen::Run() {
 }  // namespace
 
 MenuChoice MainMenu(MenuState& state) { return MenuScreen(state).Run(); }
+
+bool Act(const MenuChoice& choice, const RunObserver& observer) {
+  if (choice.menu < 1 || choice.menu > std::ssize(kMenus)) return true;
+  const std::span<const MenuItem> items = kMenus[choice.menu - 1].items;
+  if (choice.item < 1 || choice.item > std::ssize(items)) return true;
+  const MenuItem& item = items[choice.item - 1];
+  if (!item.action) return false;
+  item.action(item.argument, observer);
+  return true;
+}
 
 }  // namespace tasto

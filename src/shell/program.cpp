@@ -2,15 +2,9 @@
 
 #include <string>
 
-#include "config/colour_settings.h"
 #include "config/config_file.h"
-#include "config/polish_settings.h"
-#include "config/sound_settings.h"
 #include "info/credits.h"
-#include "info/info_pages.h"
-#include "info/polish_lesson_notice.h"
 #include "input/keyboard_hook.h"
-#include "lessons/run_lesson.h"
 #include "run/run_state.h"
 #include "run/settings.h"
 #include "screen/screen.h"
@@ -54,39 +48,6 @@ void StartUp(std::optional<unsigned> seed, const StartOptions& options) {
   DrawFrame(true);
 }
 
-void Act(const MenuChoice& choice) {
-  const int item = choice.item;
-  switch (choice.menu) {
-    case 1:
-      if (item >= 1 && item <= 21) RunLesson(item);
-      break;
-    case 2:
-      // The Polish-letter lessons make no sense while Polish letters cannot be shown.
-      if (item >= 7 && item <= 9 && TheRun().settings.polishMode == PolishMode::kPlainLetters)
-        PolishLessonNotice();
-      else if (item >= 1 && item <= 9)
-        RunLesson(21 + item);
-      break;
-    case 3:
-      if (item >= 1 && item <= 5) RunLesson(30 + item);
-      break;
-    case 4:
-      if (item >= 1 && item <= 3) ShowInfoPage(item);
-      break;
-    case 5:
-      switch (choice.item) {
-        case 1: SoundSettingsScreen(); break;
-        case 2: ColourSettingsScreen(); break;
-        case 3: PolishSettingsScreen(); break;
-        case 4: WriteConfigFile(); break;
-        default: break;
-      }
-      break;
-    default:
-      break;  // a choice without an action does nothing
-  }
-}
-
 }  // namespace
 
 void ShutDown() {
@@ -104,9 +65,7 @@ int RunProgram(pc::Machine& machine, std::optional<unsigned> seed, const StartOp
   try {
     StartUp(seed, options);
     for (;;) {
-      const MenuChoice choice = MainMenu(run.State().menuState);
-      if (choice.menu == 6) break;
-      Act(choice);
+      if (!Act(MainMenu(run.State().menuState), options.run_observer)) break;
     }
     ShutDown();
   } catch (const pc::ProgramExit& exit) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "lessons/lesson_record.h"
 #include "pc/machine.h"
 
 namespace tasto {
@@ -12,6 +13,8 @@ namespace tasto {
 // What the host decides about a run before it starts.
 struct StartOptions {
   bool skip_intro = false;  // start-up goes from the random generator straight to the frame
+  // Called with every run of a lesson as it ends (see RunLesson); the host may keep it.
+  RunObserver run_observer = nullptr;
 };
 
 // Runs the whole program on a machine, from start-up to its end; returns the exit code.

@@ -4,14 +4,18 @@
 
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "app/touch_typist.h"
 #include "input/keyboard_hook.h"
 #include "input/polish_font.h"
+#include "keyboard/char_key_table.h"
 #include "lessons/drill.h"
 #include "lessons/lesson_catalogue.h"
 #include "material/lesson_files.h"
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 #include "run/settings.h"
 #include "screen/screen.h"
@@ -62,11 +66,12 @@ class LessonTest : public ::testing::Test {
     });
   }
   void TearDown() override { EXPECT_EQ(checks_made_, checks_placed_) << "a check was never reached"; }
-  // Runs the lesson; false when the script ran out while the lesson still waited.
+  // Runs the lesson; false when the script ran out while the lesson still waited. The record
+  // it hands back goes to record_, each run the observer is given to observed_.
   bool Run(int number) {
     TheRun().randomGenerator.seed(kSeed);
     try {
-      RunLesson(number);
+      record_ = RunLesson(number, [this](const RunRecord& run) { observed_.push_back(run); });
       return true;
     } catch (const pc::ScriptExhausted&) {
       return false;
@@ -85,6 +90,8 @@ class LessonTest : public ::testing::Test {
   std::unique_ptr<pc::ScriptedMachine> machine_;
   std::unique_ptr<RunScope> run_;
   int checks_placed_ = 0, checks_made_ = 0;
+  LessonRecord record_;
+  std::vector<RunRecord> observed_;
 };
 
 // The key that carries a Polish letter (Mazovia code), as the scripted machine names it.
@@ -168,6 +175,88 @@ TEST_F(LessonTest, LessonTwentyThreeCountsTheLeftShiftAsAnError) {
   EXPECT_TRUE(Run(23));
 }
 
+// The same run as a record: every press with the key and sides it wanted and those it got,
+// the time since the press before, and the figures the result page shows.
+TEST_F(LessonTest, LessonTwentyThreeHandsBackEveryPressAndTheFigures) {
+  const std::string drill = DrillOf(23);
+  const std::size_t capital = drill.find_first_of("QWERTASDFGZXCVB");
+  ASSERT_NE(capital, std::string::npos) << "the seed gives no capital";
+  machine_->Press("Space");  // at 0 ms: the run begins as it is read
+  // Each key as typed, and when it went down: its Shift first, one pace earlier.
+  std::vector<std::uint64_t> down;
+  const auto type = [&](std::size_t at) {
+    std::uint8_t key = 0;
+    ModifierFlags required;
+    ASSERT_TRUE(LookUpCharKey(static_cast<std::uint8_t>(drill[at]), key, required));
+    down.push_back(machine_->CursorMs() + (required == ModifierFlags{} ? 0 : 100));
+    TypeText(drill.substr(at, 1));
+  };
+  for (std::size_t at = 0; at < capital; ++at) type(at);
+  const std::string letter(1, static_cast<char>(drill[capital] - 'A' + 'a'));
+  down.push_back(machine_->CursorMs() + 100);
+  machine_->Press("LShift+" + letter);
+  machine_->Wait(200);
+  for (std::size_t at = capital; at < drill.size(); ++at) type(at);
+  // The observer has the run while the result page stands, before its key is read.
+  const std::uint64_t esc_at = machine_->CursorMs();
+  std::uint64_t observed_at = 0;
+  std::string page;
+  machine_->Press("Esc");
+  TheRun().randomGenerator.seed(kSeed);
+  const LessonRecord record = RunLesson(23, [&](const RunRecord&) {
+    observed_at = machine_->NowMs();
+    page = Screen();
+  });
+
+  EXPECT_LT(observed_at, esc_at);
+  EXPECT_EQ(record.lesson, 23);
+  ASSERT_EQ(record.runs.size(), 1u);
+  const RunRecord& run = record.runs[0];
+  EXPECT_EQ(run.lesson, 23);
+  EXPECT_EQ(run.mode, ExerciseMode::TextWithHints);
+  EXPECT_EQ(run.polishMode, PolishMode::kPlainLetters);
+  EXPECT_FALSE(run.aborted);
+  // The figures are the page's.
+  EXPECT_EQ(run.characters, 40);
+  EXPECT_EQ(run.errors, 1);
+  EXPECT_EQ(run.grade, "dostateczna");
+  EXPECT_EQ(testing::Row(page, 17).substr(3, 15), "Koniec nauki...") << page;
+  EXPECT_NE(testing::Row(page, 20).find("precyzja: " + std::to_string(run.precision) + " %"),
+            std::string::npos);
+  EXPECT_NE(testing::Row(page, 21).find("predkosc: " + std::to_string(run.speed) + " WPM"),
+            std::string::npos);
+  EXPECT_NE(testing::Row(page, 22).find("ocena: " + run.grade), std::string::npos);
+  EXPECT_EQ(run.precision, 97);
+  // The clock readings: from noon on the machine's clock to just after the last key, to
+  // the clock's tick (about 5.5 hundredths).
+  EXPECT_NEAR(run.startHundredths, 12 * 3600 * 100, 6);
+  EXPECT_EQ(run.endHundredths - run.startHundredths, run.hundredths);
+  EXPECT_NEAR(run.hundredths, down.back() / 10.0, 6);
+
+  ASSERT_EQ(run.presses.size(), 41u);
+  for (std::size_t i = 0; i < run.presses.size(); ++i) {
+    SCOPED_TRACE(i);
+    const PressRecord& press = run.presses[i];
+    const std::size_t at = i <= capital ? i : i - 1;  // the position typed
+    EXPECT_EQ(press.position, static_cast<int>(at) + 1);
+    std::uint8_t key = 0;
+    ModifierFlags required;
+    ASSERT_TRUE(LookUpCharKey(static_cast<std::uint8_t>(drill[at]), key, required));
+    EXPECT_EQ(press.requiredKey, key);
+    EXPECT_EQ(press.requiredModifiers, required);
+    EXPECT_EQ(press.pressedKey, key);
+    if (i == capital) {
+      EXPECT_EQ(press.outcome, PressOutcome::kWrong);
+      EXPECT_EQ(press.requiredModifiers, (ModifierFlags{false, true, false, false}));
+      EXPECT_EQ(press.pressedModifiers, (ModifierFlags{true, false, false, false}));
+    } else {
+      EXPECT_EQ(press.outcome, PressOutcome::kRight);
+      EXPECT_EQ(press.pressedModifiers, required);
+    }
+    EXPECT_EQ(press.milliseconds, down[i] - (i == 0 ? 0 : down[i - 1]));
+  }
+}
+
 TEST_F(LessonTest, LessonTwentyEightWithThePolishFont) {
   UsePolishFont();
   const std::string drill = DrillOf(28);
@@ -222,6 +311,71 @@ TEST_F(LessonTest, LessonThirtyTwoDrawsNewLinesOnEveryRepeat) {
   TypeText(second.text);
   machine_->Press("Esc");
   EXPECT_TRUE(Run(32));
+}
+
+// A repeat is a second run of the record, each one given to the observer as it ends: the
+// first with its figures (a grade with a Polish letter, in UTF-8), the second aborted with
+// its presses so far, a wrong letter and the Backspace that took it back among them.
+TEST_F(LessonTest, EveryRunOfALessonIsRecordedAnAbortedOneToo) {
+  TheRun().randomGenerator.seed(kSeed);
+  const MaterialLines first = PickMaterialLines("TAST.L32");
+  const MaterialLines second = PickMaterialLines("TAST.L32");
+  machine_->Press("Space");
+  TypeText(first.text);
+  machine_->Press("a");  // again
+  machine_->Press("Space");
+  TypeText(second.text.substr(0, 1));
+  machine_->Press(second.text[1] == 'q' ? "w" : "q");
+  machine_->Press("Backspace");
+  machine_->Press("Esc");
+  ASSERT_TRUE(Run(32));
+
+  ASSERT_EQ(record_.runs.size(), 2u);
+  ASSERT_EQ(observed_.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(observed_[k].presses.size(), record_.runs[k].presses.size());
+    EXPECT_EQ(observed_[k].aborted, record_.runs[k].aborted);
+  }
+  const RunRecord& done = record_.runs[0];
+  EXPECT_FALSE(done.aborted);
+  EXPECT_EQ(done.mode, ExerciseMode::TextWithoutHints);
+  EXPECT_EQ(done.characters, first.characterCount);
+  EXPECT_EQ(done.errors, 0);
+  EXPECT_EQ(done.speed, 60);
+  EXPECT_EQ(done.grade, "celująca");
+  EXPECT_EQ(done.presses.size(), first.text.size());
+
+  const RunRecord& broken = record_.runs[1];
+  EXPECT_TRUE(broken.aborted);
+  EXPECT_EQ(broken.characters, 0);
+  EXPECT_TRUE(broken.grade.empty());
+  EXPECT_GT(broken.endHundredths, broken.startHundredths);
+  ASSERT_EQ(broken.presses.size(), 3u) << "Esc is no press of the text";
+  EXPECT_EQ(broken.presses[0].outcome, PressOutcome::kRight);
+  EXPECT_EQ(broken.presses[1].outcome, PressOutcome::kWrong);
+  EXPECT_EQ(broken.presses[1].position, 2);
+  EXPECT_EQ(broken.presses[2].outcome, PressOutcome::kBackspace);
+  EXPECT_EQ(broken.presses[2].position, 3);
+  EXPECT_EQ(broken.presses[2].pressedKey, pc::scan::kBackspace);
+}
+
+// Lesson 35 counts its positions through the paragraph's lines, each line's Enter included.
+TEST_F(LessonTest, LessonThirtyFivePositionsRunThroughTheLines) {
+  dir_.Write("TAST.L35", std::string("ab\r\ncd\r\n*****\r\nab\r\ncd\r\n*****\r\n"));
+  machine_->Press("Space");
+  TypeText("ab\ncd\n");
+  machine_->Press("Esc");
+  ASSERT_TRUE(Run(35));
+  ASSERT_EQ(record_.runs.size(), 1u);
+  const RunRecord& run = record_.runs[0];
+  EXPECT_EQ(run.mode, ExerciseMode::LongText);
+  EXPECT_EQ(run.characters, 6);
+  ASSERT_EQ(run.presses.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(run.presses[i].position, static_cast<int>(i) + 1);
+    EXPECT_EQ(run.presses[i].outcome, PressOutcome::kRight);
+  }
+  EXPECT_EQ(run.presses[5].requiredKey, pc::scan::kEnter);
 }
 
 TEST_F(LessonTest, LessonThirtyThreeWithPlainLettersTypesTheTwins) {
@@ -322,6 +476,27 @@ TEST(LessonMenu, AnyKeyEndsTheNoticeAndNoLessonRuns) {
     EXPECT_EQ(result.screen.find("Nie ma sensu"), std::string::npos) << key;
     EXPECT_NE(testing::Row(result.screen, 1).find("Poziom III"), std::string::npos) << key << "\n" << result.screen;
   }
+}
+
+// The host's observer reaches the lessons through the menu.
+TEST(LessonMenu, TheHostsObserverIsGivenEveryRun) {
+  testing::TempDir dir;
+  testing::InstallProgramFiles(dir);
+  pc::ScriptedMachine machine(pc::ScriptedMachine::Options{.program_path = dir.File("TAST.EXE")});
+  std::vector<RunRecord> runs;
+  machine.SetPace(100);
+  machine.Press("Down");
+  machine.Press("Enter");  // "Poziom I", lesson 1
+  machine.Press("Space");
+  machine.Press("Esc");  // the run broken off: back in the menu
+  machine.Press("Esc");  // "Koniec"
+  machine.Press("Enter");
+  const StartOptions options{.skip_intro = true,
+                             .run_observer = [&](const RunRecord& run) { runs.push_back(run); }};
+  EXPECT_EQ(RunProgram(machine, 1, options), 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].lesson, 1);
+  EXPECT_TRUE(runs[0].aborted);
 }
 
 TEST(LessonMenu, LevelThreeItemRunsItsLesson) {
