@@ -305,7 +305,10 @@ def signals(build, work):
     if not kitty.wait_for(lambda: "TAST.L32" in kitty.screen.text(), 5):
         fail("the broken file's message does not show", kitty)
     kitty.output = b""
-    kitty.press_chord("Space")
+    # The press alone: the program ends on it, and a release sent after the terminal is given
+    # back would only be echoed by the line discipline (a real kitty sends none once the
+    # program has popped its flags).
+    kitty.send(fake_kitty.key_sequence("Space", 1))
     ends_given_back(kitty, found, "a failure with a dead standard error", 1)
     print("PASS: a failure with standard error a dead pipe still gives the terminal back; exit 1")
 
