@@ -1,7 +1,6 @@
-// The page around the program: the canvas, the keyboard, the sound, the program's folder and
-// the browser storage that keeps TAST.CFG. The program (tastopisarz.js, built from
-// src/app/web_main.cpp and src/pc/web/) calls Module.tasto; its exported functions are called
-// from the event handlers here.
+// The page around the program: the canvas, the keyboard, the sound and the program's folder.
+// The program (tastopisarz.js, built from src/app/web_main.cpp and src/pc/web/) calls
+// Module.tasto; its exported functions are called from the event handlers here.
 'use strict';
 
 (function () {
@@ -143,19 +142,14 @@
     canvas.focus();
   });
 
-  // --- The program's folder: the lesson files come preloaded with the page (/tasto); the
-  // program file is the module's own bytes; TAST.CFG is kept in IndexedDB (/store). ---
+  // --- The program's folder: the lesson files come preloaded with the page (/tasto), the
+  // program file is the module's own bytes; the files the program saves there are kept in
+  // the browser by the program itself (IndexedDB). ---
   let moduleBytes = null;
-  let syncing = false, syncAgain = false;
-  function persist() {
-    if (syncing) { syncAgain = true; return; }
-    syncing = true;
-    FS.syncfs(false, error => {
-      syncing = false;
-      if (error) console.error('Tastopisarz: TAST.CFG could not be kept in the browser', error);
-      stats.saves = (stats.saves || 0) + 1;
-      if (syncAgain) { syncAgain = false; persist(); }
-    });
+  // The browser gives the page no storage: said once, beside the screen.
+  function nothingKept() {
+    stats.nothingKept = true;
+    document.getElementById('nothing-kept').hidden = false;
   }
 
   function finished(code, failure) {
@@ -186,7 +180,7 @@
 
   window.Module = {
     canvas,
-    tasto: { present, wait, sound, persist, finished, fail, skipIntro: () => skipBox.checked },
+    tasto: {present, wait, sound, finished, fail, nothingKept, skipIntro: () => skipBox.checked},
     // The module's bytes are fetched once, started, and laid into the program's folder.
     instantiateWasm(imports, done) {
       fetch('tastopisarz.wasm', { credentials: 'same-origin' })
@@ -199,21 +193,6 @@
         .catch(error => fail('Nie można uruchomić programu: ' + error.message));
       return {};
     },
-    preRun: [() => {
-      FS.mkdir('/store');
-      try {
-        FS.mount(IDBFS, {}, '/store');
-      } catch (error) {
-        // Without IndexedDB the store lives as long as the page: TAST.CFG is not kept.
-        console.error('Tastopisarz: no browser storage for TAST.CFG', error);
-        return;
-      }
-      addRunDependency('tasto-store');
-      FS.syncfs(true, error => {
-        if (error) console.error('Tastopisarz: the browser storage could not be read', error);
-        removeRunDependency('tasto-store');
-      });
-    }],
     onRuntimeInitialized() {
       FS.writeFile('/tasto/tastopisarz.wasm', moduleBytes);
       stats.state = 'running';
@@ -227,8 +206,11 @@
   // Read-only views for the page's tests.
   window.tastopisarz = Object.freeze({
     screenText: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_text())),
-    screenAttributes: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_attributes())),
+    screenAttributes: () =>
+        (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_attributes())),
     scanLog: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_scan_log())),
-    stats: () => Object.assign({}, stats, { audioState: audioState() }),
+    stats: () => Object.assign(
+        {}, stats,
+        {audioState: audioState(), saves: typeof tastoStore === 'undefined' ? 0 : tastoStore.saves}),
   });
 })();

@@ -58,12 +58,13 @@ target_link_options(tastopisarz-web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_audio_start,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,FS,addRunDependency,removeRunDependency
-  -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,FS
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/files/browser_store.js"
   ${TASTO_WEB_PRELOAD})
 foreach(lesson 32 33 34 35)
   set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/TAST.L${lesson})
 endforeach()
+set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/files/browser_store.js)
 
 # The module checks itself at start, as every program file does: the page lays the module's
 # own bytes into the program's folder, and the stamp is written into the .wasm.

@@ -1,8 +1,9 @@
 // The program in a web page (built with emscripten). The page (web/page.js) lays out the
 // program's folder before main starts: the lesson files come with the page, the program file
 // is the WebAssembly module that the page has started (its own bytes, which the start-up
-// check verifies against the checksum stamped into them at build time), and TAST.CFG comes
-// from the browser's storage when an earlier visit saved one. Each run of the program is a
+// check verifies against the checksum stamped into them at build time), and the files that
+// the program saves there are kept in the browser's storage by the file layer
+// (files/browser_store.h), which lays them in again on the next visit. Each run of the program is a
 // fresh machine; after the program ends, the page shows its last screen and starts it again
 // on request.
 #include <emscripten.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <system_error>
 
+#include "config/config_file.h"
+#include "files/browser_store.h"
 #include "pc/web/web_machine.h"
 #include "shell/program.h"
 
@@ -20,8 +23,8 @@ namespace {
 
 constexpr const char* kProgramFolder = "/tasto";
 constexpr const char* kProgramFile = "/tasto/tastopisarz.wasm";
-constexpr const char* kStoreFolder = "/store";
-constexpr const char* kConfigFile = "TAST.CFG";
+// Any other file the program keeps (TAST.BAK) is read as a copy of TAST.CFG.
+constexpr std::size_t kMaxKeptFileBytes = tasto::kMaxConfigFileBytes;
 
 EM_JS(int, tasto_web_skip_intro, (), { return Module.tasto.skipIntro() ? 1 : 0; });
 // Shows that the program has ended (with the failure it stopped on, if any) and resolves
@@ -30,15 +33,8 @@ EM_ASYNC_JS(void, tasto_web_finished, (int code, const char* failure), {
   await Module.tasto.finished(code, UTF8ToString(failure));
 });
 EM_JS(void, tasto_web_fail, (const char* message), { Module.tasto.fail(UTF8ToString(message)); });
-
-// The copy of TAST.CFG that an earlier visit kept goes into the program's folder.
-void RestoreKeptFiles() {
-  std::error_code error;
-  const std::filesystem::path kept = std::filesystem::path(kStoreFolder) / kConfigFile;
-  if (std::filesystem::exists(kept, error))
-    std::filesystem::copy_file(kept, std::filesystem::path(kProgramFolder) / kConfigFile,
-                               std::filesystem::copy_options::overwrite_existing, error);
-}
+// The browser keeps nothing for the page: the page says so beside the screen.
+EM_JS(void, tasto_web_nothing_kept, (), { Module.tasto.nothingKept(); });
 
 }  // namespace
 
@@ -49,7 +45,8 @@ int main() {
     tasto_web_fail("Brak pliku programu: strona nie podała modułu programu.");
     return 1;
   }
-  RestoreKeptFiles();
+  if (!tasto::files::OpenBrowserStore(kProgramFolder, [](std::string_view) { return kMaxKeptFileBytes; }))
+    tasto_web_nothing_kept();
   // The machine of the run that ended stays until the next one starts: its screen is
   // what the page shows meanwhile.
   std::unique_ptr<pc::WebMachine> machine;
@@ -58,10 +55,7 @@ int main() {
     std::string failure;
     try {
       machine.reset();
-      machine = std::make_unique<pc::WebMachine>(pc::WebMachine::Options{
-          .program_path = kProgramFile,
-          .persisted_files = {std::string(kProgramFolder) + "/" + kConfigFile},
-          .store_folder = kStoreFolder});
+      machine = std::make_unique<pc::WebMachine>(pc::WebMachine::Options{.program_path = kProgramFile});
       code = tasto::RunProgram(*machine, std::nullopt, {.skip_intro = tasto_web_skip_intro() != 0});
       machine->Flush();
       failure = machine->FailureMessage();

@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "files/browser_store.h"
+#endif
+
 namespace tasto::files {
 
 namespace {
@@ -263,7 +267,12 @@ Outcome ReplaceFile(const std::string& path, std::string_view content, SpecialTa
   if (!fd.Valid()) {
     error = errno;
     // A folder the user may not write to, with a file the user may: rewrite the file.
-    if (exists && (error == EACCES || error == EPERM)) return RewriteInPlace(target, old, content);
+    if (exists && (error == EACCES || error == EPERM)) {
+#ifdef __EMSCRIPTEN__
+      if (const int failure = KeepInBrowserStore(target, content)) return System(failure);
+#endif
+      return RewriteInPlace(target, old, content);
+    }
     return System(error);
   }
   const auto fail = [&](int failure) {
@@ -284,6 +293,11 @@ Outcome ReplaceFile(const std::string& path, std::string_view content, SpecialTa
   // leaves the user with neither file whole.
   if (const int failure = Sync(fd.Get())) return fail(failure);
   if (const int failure = fd.Close()) return fail(failure);
+#ifdef __EMSCRIPTEN__
+  // The page keeps its folder in the browser: stored before it takes the name, so that a
+  // refused store leaves the old file in both places.
+  if (const int failure = KeepInBrowserStore(target, content)) return fail(failure);
+#endif
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
   SyncFolder(folder);
   return {};

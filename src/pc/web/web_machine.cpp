@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace pc {
@@ -25,18 +23,6 @@ EM_ASYNC_JS(int, tasto_web_wait, (double ms), {
   return await Module.tasto.wait(ms);
 });
 EM_JS(void, tasto_web_sound, (unsigned hz), { Module.tasto.sound(hz); });
-EM_JS(void, tasto_web_persist, (), { Module.tasto.persist(); });
-
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -45,9 +31,6 @@ WebMachine::WebMachine(Options options)
       start_ms_(emscripten_get_now()),
       dots_(kDisplayDots, 0),
       rgba_(static_cast<std::size_t>(kDisplayDots) * 4, 255) {
-  // What the files hold at the start (the host has laid them out from the store) is saved.
-  for (const std::string& file : options_.persisted_files)
-    persisted_contents_.push_back(ReadWhole(file).value_or(std::string()));
   current_machine = this;
   if (audio_sample_rate != 0) StartAudio(audio_sample_rate);
 }
@@ -91,7 +74,6 @@ bool WebMachine::PumpInput() {
 void WebMachine::Sleep(std::uint64_t deadline_ms) {
   for (;;) {
     Present();
-    PersistChangedFiles();
     const std::uint64_t now = NowMs();
     if (now >= deadline_ms) return;
     // Wake for the next blink too, when it shows, and for a held-back left Ctrl press.
@@ -107,10 +89,7 @@ void WebMachine::Sleep(std::uint64_t deadline_ms) {
   }
 }
 
-void WebMachine::Flush() {
-  Present();
-  PersistChangedFiles();
-}
+void WebMachine::Flush() { Present(); }
 
 void WebMachine::Show(int x, int y, int width, int height) {
   for (int dy = y; dy < y + height; ++dy) {
@@ -181,22 +160,6 @@ void WebMachine::RedrawCell(int column, int row, BlinkPhase phase) {
       Show(x, y, kCellWidth, kCellHeight);
       return;
     }
-}
-
-void WebMachine::PersistChangedFiles() {
-  bool changed = false;
-  for (std::size_t i = 0; i < options_.persisted_files.size(); ++i) {
-    const std::optional<std::string> content = ReadWhole(options_.persisted_files[i]);
-    if (!content || *content == persisted_contents_[i]) continue;
-    const std::string copy = options_.store_folder + "/" + BaseName(options_.persisted_files[i]);
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out << *content;
-    out.close();
-    if (!out) continue;  // tried again at the next wait
-    persisted_contents_[i] = *content;
-    changed = true;
-  }
-  if (changed) tasto_web_persist();
 }
 
 void WebMachine::OnSpeaker(unsigned hz) {

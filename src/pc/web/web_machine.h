@@ -5,11 +5,8 @@
 //
 // The program's blocking flow stays as it is: a wait gives the browser its turn (ASYNCIFY)
 // until the deadline, the next key or the next blink, so a waiting program costs nothing.
-// The page (web/page.js) provides Module.tasto: present, wait, sound, persist.
-//
-// Files listed as persisted are mirrored into a store folder that the page keeps in the
-// browser (IndexedDB): whenever one of them has changed, it is copied there at the next wait
-// and the page is asked to save the store.
+// The page (web/page.js) provides Module.tasto: present, wait, sound. The program's files
+// are the file layer's (files/browser_store.h keeps them in the browser).
 #pragma once
 
 #include <cstdint>
@@ -28,9 +25,7 @@ namespace pc {
 class WebMachine : public Machine {
  public:
   struct Options {
-    std::string program_path;                 // what ProgramPath answers
-    std::vector<std::string> persisted_files;  // full paths of the files to keep
-    std::string store_folder;                 // where their copies live
+    std::string program_path;  // what ProgramPath answers
   };
   explicit WebMachine(Options options);
   ~WebMachine() override;
@@ -38,7 +33,7 @@ class WebMachine : public Machine {
   std::uint64_t NowMs() override;
   std::string ProgramPath() override { return options_.program_path; }
 
-  // Shows what video memory holds now and saves the persisted files that changed.
+  // Shows what video memory holds now.
   void Flush();
 
   // Called by the page's event handlers (through the exported functions).
@@ -81,7 +76,6 @@ class WebMachine : public Machine {
   bool CursorBlinkShows();
   // Renders one cell (column, row from 1) and sends it when its dots have changed.
   void RedrawCell(int column, int row, BlinkPhase phase);
-  void PersistChangedFiles();
 
   Options options_;
   double start_ms_;
@@ -90,7 +84,6 @@ class WebMachine : public Machine {
   std::vector<std::uint8_t> rgba_;
   Shown shown_;
   bool blink_shows_ = true;  // a blink clock changes what the screen shows
-  std::vector<std::string> persisted_contents_;
   std::unique_ptr<SpeakerWave> wave_;
   std::vector<std::int16_t> samples_;
   std::vector<float> float_samples_;
