@@ -16,11 +16,17 @@ ref=$(git rev-parse "${REF:-HEAD}")
 logs=${LOG_DIR:-/tmp}
 mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -1)
 mirror=${mirror:-http://deb.debian.org/debian}
-root=$(mktemp -d /tmp/tasto-fresh.XXXXXX)
+root=$(mktemp -d /var/tmp/tasto-fresh.XXXXXX)
 chmod 755 "$root"
 mounts=()
 cleanup() {
-  for ((i = ${#mounts[@]} - 1; i >= 0; --i)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
+  for ((i = ${#mounts[@]} - 1; i >= 0; --i)); do umount -R -l "${mounts[i]}" 2>/dev/null || true; done
+  # The bound /tmp is the same file system as the new system's: nothing is removed while
+  # anything is still mounted under it.
+  if awk -v root="$root/" 'index($5, root) == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; then
+    echo "mounts remain under $root: left in place" >&2
+    return
+  fi
   rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
@@ -48,7 +54,8 @@ if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
 fi
 
 # What a booted system has: /proc, /sys, /dev with its pseudo-terminals and shared memory
-# (chromium, the terminal's tests), a /tmp of its own.
+# (chromium, the terminal's tests), and /tmp: the host's own, because the X servers of both
+# sides share the abstract sockets of X and must see each other's display locks there.
 mount_into() { mkdir -p "$root$2"; mount "${@:3}" "$1" "$root$2"; mounts+=("$root$2"); }
 mount_into proc /proc -t proc
 # The system's own /sys and /dev, bound with every mount under them; as slaves, so that
@@ -57,7 +64,7 @@ for tree in /sys /dev; do
   mount_into "$tree" "$tree" --rbind
   mount --make-rslave "$root$tree"
 done
-mount_into tmpfs /tmp -t tmpfs -o mode=1777
+mount_into /tmp /tmp --bind
 
 # The repository as a user clones it, in a folder every user may enter (some tests run as an
 # unprivileged user).
