@@ -3,17 +3,19 @@
 // characters), in text cells of the VGA ROM font through the shared renderer; outside the
 // key's lines the icon is transparent. Writes the icon theme's tree below OUTDIR:
 // SIZExSIZE/apps/tastopisarz.png for each size, and scalable/apps/tastopisarz.svg (the same
-// dots as squares).
+// dots as squares). tasto-make-icons OUTDIR SIZE... writes the PNGs of the sizes given alone.
+// The PNGs are compressed here, without a library (the browser edition's build has none).
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <zlib.h>
 
 #include "pc/font.h"
 #include "pc/render.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr int kCellWidth = 9, kCellHeight = 16;
+constexpr int kCellWidth = 9;
 // The key: 7 cells by 4 (63 by 64 dots), on a square of 64 dots.
 constexpr int kColumns = 7, kRows = 4;
 constexpr int kSide = 64;
@@ -111,12 +113,112 @@ void PutBig32(std::string& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
+std::uint32_t Crc32(std::string_view data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : data) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::uint32_t Adler32(std::string_view data) {
+  std::uint32_t a = 1, b = 0;
+  for (const char c : data) {
+    a = (a + static_cast<std::uint8_t>(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  return b << 16 | a;
+}
+
+// Deflate's bits, least significant first; Huffman codes go most significant bit first.
+class Bits {
+ public:
+  void Put(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) PutBit((value >> i) & 1);
+  }
+  void PutCode(std::uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) PutBit((code >> i) & 1);
+  }
+  std::string Finish() {
+    if (used_ != 0) out_.push_back(static_cast<char>(byte_));
+    return out_;
+  }
+
+ private:
+  void PutBit(std::uint32_t bit) {
+    byte_ |= bit << used_;
+    if (++used_ == 8) {
+      out_.push_back(static_cast<char>(byte_));
+      byte_ = 0, used_ = 0;
+    }
+  }
+  std::string out_;
+  std::uint32_t byte_ = 0;
+  int used_ = 0;
+};
+
+// A symbol of deflate's fixed literal/length code.
+void PutSymbol(Bits& bits, int symbol) {
+  if (symbol < 144)
+    bits.PutCode(0x30 + symbol, 8);
+  else if (symbol < 256)
+    bits.PutCode(0x190 + symbol - 144, 9);
+  else if (symbol < 280)
+    bits.PutCode(symbol - 256, 7);
+  else
+    bits.PutCode(0xC0 + symbol - 280, 8);
+}
+
+// A zlib stream of data in one block of deflate's fixed codes, each byte a literal or part of
+// a copy of the bytes one pixel back or one row back (what a picture of large dots repeats).
+std::string Deflate(std::string_view data, std::size_t pixel, std::size_t row) {
+  static constexpr int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static constexpr int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static constexpr int kDistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                          33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                          1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  if (row > 32768) throw std::runtime_error("rows too long to compress");
+  Bits bits;
+  bits.Put(1, 1);  // the last block
+  bits.Put(1, 2);  // fixed codes
+  for (std::size_t at = 0; at < data.size();) {
+    std::size_t best_length = 0, best_distance = 0;
+    for (const std::size_t distance : {pixel, row}) {
+      if (distance == 0 || distance > at) continue;
+      std::size_t length = 0;
+      while (length < 258 && at + length < data.size() && data[at + length] == data[at + length - distance])
+        ++length;
+      if (length > best_length) best_length = length, best_distance = distance;
+    }
+    if (best_length < 3) {
+      PutSymbol(bits, static_cast<std::uint8_t>(data[at++]));
+      continue;
+    }
+    int code = 28;
+    while (kLengthBase[code] > static_cast<int>(best_length)) --code;
+    PutSymbol(bits, 257 + code);
+    bits.Put(static_cast<std::uint32_t>(best_length - kLengthBase[code]), kLengthExtra[code]);
+    int d = 29;
+    while (kDistanceBase[d] > static_cast<int>(best_distance)) --d;
+    bits.PutCode(static_cast<std::uint32_t>(d), 5);
+    bits.Put(static_cast<std::uint32_t>(best_distance - kDistanceBase[d]), d < 4 ? 0 : d / 2 - 1);
+    at += best_length;
+  }
+  PutSymbol(bits, 256);
+  std::string stream = "\x78\x01";
+  stream += bits.Finish();
+  PutBig32(stream, Adler32(data));
+  return stream;
+}
+
 void Chunk(std::string& png, const char* type, const std::string& data) {
   PutBig32(png, static_cast<std::uint32_t>(data.size()));
   std::string body = std::string(type, 4) + data;
   png += body;
-  PutBig32(png, static_cast<std::uint32_t>(
-                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  PutBig32(png, Crc32(body));
 }
 
 std::string Png(const std::vector<Rgba>& pixels, int size) {
@@ -128,12 +230,7 @@ std::string Png(const std::vector<Rgba>& pixels, int size) {
       raw += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b), static_cast<char>(p.a)};
     }
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packed_size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), 9) != Z_OK)
-    throw std::runtime_error("compression failed");
-  packed.resize(packed_size);
+  const std::string packed = Deflate(raw, 4, 1 + static_cast<std::size_t>(size) * 4);
   std::string header;
   PutBig32(header, static_cast<std::uint32_t>(size));
   PutBig32(header, static_cast<std::uint32_t>(size));
@@ -192,18 +289,27 @@ void WriteFile(const std::filesystem::path& path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: tasto-make-icons OUTDIR\n";
+  if (argc < 2) {
+    std::cerr << "usage: tasto-make-icons OUTDIR [SIZE...]\n";
     return 2;
   }
   try {
     const std::filesystem::path out = argv[1];
     const std::vector<Rgba> key = DrawKey();
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    std::vector<int> sizes = {16, 24, 32, 48, 64, 128, 256};
+    if (argc > 2) {
+      sizes.clear();
+      for (int i = 2; i < argc; ++i) {
+        const int size = std::atoi(argv[i]);
+        if (size < 1 || size > 4096) throw std::runtime_error(std::string("not a size: ") + argv[i]);
+        sizes.push_back(size);
+      }
+    }
+    for (const int size : sizes) {
       const std::string name = std::to_string(size) + "x" + std::to_string(size);
       WriteFile(out / name / "apps" / "tastopisarz.png", Png(Resample(key, size), size));
     }
-    WriteFile(out / "scalable" / "apps" / "tastopisarz.svg", Svg(key));
+    if (argc == 2) WriteFile(out / "scalable" / "apps" / "tastopisarz.svg", Svg(key));
   } catch (const std::exception& error) {
     std::cerr << "tasto-make-icons: " << error.what() << "\n";
     return 1;

@@ -27,9 +27,8 @@ set(TASTO_DIST ${CMAKE_SOURCE_DIR}/dist)
 set(TASTO_DIST_BUILD ${CMAKE_BINARY_DIR}/dist)
 
 # The icon, from the program's own font and renderer.
-find_package(ZLIB REQUIRED)
 add_executable(tasto-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)
-target_link_libraries(tasto-make-icons PRIVATE tastocore ZLIB::ZLIB)
+target_link_libraries(tasto-make-icons PRIVATE tastocore)
 set_target_properties(tasto-make-icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 set(TASTO_ICON_SIZES 16 24 32 48 64 128 256)
 set(TASTO_ICONS ${TASTO_DIST_BUILD}/icons/scalable/apps/tastopisarz.svg)
