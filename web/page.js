@@ -19,37 +19,68 @@
   const stats = { navigationToFirstFrameMs: null, frames: 0, lastFrameMs: null, runs: 0, state: 'loading',
                   audioBuffers: 0, soundBuffers: 0, audioState: 'none' };
 
-  // --- The screen: whole device pixels per dot where it fits, else shrunk to fit. ---
+  // --- The screen: the canvas takes the room above the controls in device pixels, where the
+  // program draws the picture as large as fits (sharp at any scale: the canvas is shown pixel
+  // for pixel); where the room has fewer pixels than the picture's 720 x 400 dots, the
+  // canvas holds the dots and the browser shrinks it to fit. ---
+  let programArea = [0, 0];  // the canvas's pixels as told to the program; 0 x 0: unscaled
   function placeCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = document.getElementById('controls').offsetHeight + 24;
-    const width = window.innerWidth, height = window.innerHeight - room;
-    const scale = Math.floor(Math.min(width * ratio / kWidth, height * ratio / kHeight));
-    if (scale >= 1) {
-      canvas.style.width = (kWidth * scale / ratio) + 'px';
-      canvas.style.height = (kHeight * scale / ratio) + 'px';
+    const controls = document.getElementById('controls');
+    const style = getComputedStyle(controls);
+    const room = controls.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+    const width = document.documentElement.clientWidth, height = Math.max(0, window.innerHeight - room);
+    // The canvas starts at the page's top left corner, on whole device pixels; it is no
+    // higher than the picture at the full width needs (a phone upright keeps the controls
+    // right below the picture).
+    const pixelsWide = Math.floor(width * ratio);
+    const pixelsHigh = Math.min(Math.floor(height * ratio), Math.ceil(pixelsWide * kHeight / kWidth));
+    let canvasSize = [kWidth, kHeight];
+    if (pixelsWide >= kWidth && pixelsHigh >= kHeight) {
+      canvasSize = programArea = [pixelsWide, pixelsHigh];
+      canvas.style.width = (pixelsWide / ratio) + 'px';
+      canvas.style.height = (pixelsHigh / ratio) + 'px';
+      canvas.classList.remove('shrunk');
     } else {
+      programArea = [0, 0];
       const fit = Math.max(0.1, Math.min(width / kWidth, height / kHeight));
       canvas.style.width = (kWidth * fit) + 'px';
       canvas.style.height = (kHeight * fit) + 'px';
+      canvas.classList.add('shrunk');
     }
+    if (canvas.width !== canvasSize[0] || canvas.height !== canvasSize[1]) {
+      canvas.width = canvasSize[0];
+      canvas.height = canvasSize[1];
+      picture = null;
+    }
+    stats.canvas = { width: canvas.width, height: canvas.height, ratio };
+    if (stats.state !== 'loading' && stats.state !== 'failed') tellCanvasSize();
   }
+  function tellCanvasSize() { Module._tasto_web_resize(programArea[0], programArea[1]); }
   window.addEventListener('resize', placeCanvas);
-  placeCanvas();
 
-  let picture = null;  // an ImageData over the program's RGBA picture in its memory
-  function present(address, x, y, width, height) {
-    if (!picture || picture.data.buffer !== HEAPU8.buffer || picture.address !== address) {
-      picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, kWidth * kHeight * 4),
-                              kWidth, kHeight);
+  let picture = null;  // an ImageData over the program's picture in its memory
+  function present(address, x, y, width, height, areaWidth, areaHeight) {
+    if (!picture || picture.data.buffer !== HEAPU8.buffer || picture.address !== address ||
+        picture.width !== areaWidth || picture.height !== areaHeight) {
+      picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, areaWidth * areaHeight * 4),
+                              areaWidth, areaHeight);
       picture.address = address;
     }
+    if (canvas.width !== areaWidth || canvas.height !== areaHeight) return;  // a size being changed
     context.putImageData(picture, 0, 0, x, y, width, height);
     const now = performance.now();
     if (stats.navigationToFirstFrameMs === null) stats.navigationToFirstFrameMs = now;
     stats.frames++;
     stats.lastFrameMs = now;
   }
+
+  // --- A device with a touch screen alone: the course needs a keyboard with keys. The note
+  // goes away at the first key the page gets from one. ---
+  const keyboardNote = document.getElementById('keyboard-note');
+  const touchOnly = window.matchMedia('(pointer: coarse) and (hover: none)').matches;
+  keyboardNote.hidden = !touchOnly;
+  placeCanvas();
 
   // --- Waiting: until the time is up or the program has input. ---
   let wakeUp = null;
@@ -111,6 +142,10 @@
       return;
     }
     if (stats.state !== 'running') return;
+    if (event.type === 'keydown' && event.code && !keyboardNote.hidden) {
+      keyboardNote.hidden = true;
+      placeCanvas();
+    }
     if (event.type === 'keydown') startAudio();
     // A direct call: while the program waits, ccall would hand back a promise, not the answer.
     if (!codeBuffer) codeBuffer = Module._malloc(kCodeBufferBytes);
@@ -150,6 +185,7 @@
   function nothingKept() {
     stats.nothingKept = true;
     document.getElementById('nothing-kept').hidden = false;
+    placeCanvas();
   }
 
   function finished(code, failure) {
@@ -180,7 +216,8 @@
 
   window.Module = {
     canvas,
-    tasto: {present, wait, sound, finished, fail, nothingKept, skipIntro: () => skipBox.checked},
+    tasto: { present, wait, sound, finished, fail, nothingKept, skipIntro: () => skipBox.checked,
+             pictureAt: (x, y, width, height) => { stats.picture = { x, y, width, height }; } },
     // The module's bytes are fetched once, started, and laid into the program's folder.
     instantiateWasm(imports, done) {
       fetch('tastopisarz.wasm', { credentials: 'same-origin' })
@@ -195,6 +232,7 @@
     },
     onRuntimeInitialized() {
       FS.writeFile('/tasto/tastopisarz.wasm', moduleBytes);
+      tellCanvasSize();
       stats.state = 'running';
       stats.runs = 1;
       canvas.focus();
@@ -202,6 +240,16 @@
     print: text => console.log(text),
     printErr: text => console.error(text),
   };
+
+  // After the page has loaded: the service worker that keeps the page for visits without a
+  // network (a browser without one, or a page not served from a secure origin, runs as it is).
+  window.addEventListener('load', () => {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('service_worker.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => { stats.offlineReady = true; })
+      .catch(error => console.warn('Tastopisarz: no service worker', error));
+  });
 
   // Read-only views for the page's tests.
   window.tastopisarz = Object.freeze({

@@ -3,7 +3,8 @@
 # with the web back end (src/pc/web/) and the page (web/). The build's own tools (the font table, the lesson file
 # converter, the stamp) are built by the same compiler and run under node with the build
 # machine's files. The page lands in the top of the build folder: index.html, page.js,
-# page.css, tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files).
+# page.css, tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files),
+# with manifest.webmanifest, service_worker.js and icons/ that make it an installable app.
 if(NOT EMSCRIPTEN)
   return()
 endif()
@@ -37,7 +38,7 @@ set(CLI11_DIR ${TASTO_WEB_CLI11} CACHE PATH "CLI11 for the web build's tools" FO
 # The tools are defined further on (cmake/parts/); they get the build machine's files when
 # the whole folder has been read.
 function(tasto_web_tools)
-  foreach(tool tasto-romfont-gen tastopisarz-text tasto-stamp)
+  foreach(tool tasto-romfont-gen tastopisarz-text tasto-stamp tasto-make-icons)
     target_link_options(${tool} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
   endforeach()
 endfunction()
@@ -57,7 +58,7 @@ target_link_options(tastopisarz-web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_tasto_web_key,_tasto_web_blur,_tasto_web_audio,_tasto_web_audio_start,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_tasto_web_key,_tasto_web_blur,_tasto_web_resize,_tasto_web_audio,_tasto_web_audio_start,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,FS
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/files/browser_store.js"
   ${TASTO_WEB_PRELOAD})
@@ -66,12 +67,36 @@ foreach(lesson 32 33 34 35)
 endforeach()
 set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/files/browser_store.js)
 
+# The icons of the web app manifest, drawn as the desktop's are (tools/make_icons.cpp).
+add_executable(tasto-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)
+target_link_libraries(tasto-make-icons PRIVATE tastocore)
+set(TASTO_WEB_ICONS)
+foreach(size 192 512)
+  list(APPEND TASTO_WEB_ICONS ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/tastopisarz.png)
+endforeach()
+add_custom_command(OUTPUT ${TASTO_WEB_ICONS}
+  COMMAND tasto-make-icons ${CMAKE_BINARY_DIR}/icons 192 512
+  DEPENDS tasto-make-icons
+  COMMENT "Drawing the page's icons"
+  VERBATIM)
+add_custom_target(tasto_web_icons DEPENDS ${TASTO_WEB_ICONS})
+add_dependencies(tastopisarz-web tasto_web_icons)
+
 # The module checks itself at start, as every program file does: the page lays the module's
 # own bytes into the program's folder, and the stamp is written into the .wasm.
 add_dependencies(tastopisarz-web tasto-stamp)
 add_custom_command(TARGET tastopisarz-web POST_BUILD
   COMMAND tasto-stamp ${CMAKE_BINARY_DIR}/tastopisarz.wasm
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
-          ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/page.css ${CMAKE_BINARY_DIR}
-  COMMENT "Stamping tastopisarz.wasm and laying out the page"
+  COMMENT "Stamping tastopisarz.wasm"
   VERBATIM)
+# The page's own files, copied whenever one changes.
+set(TASTO_WEB_PAGE_FILES index.html page.js page.css manifest.webmanifest service_worker.js)
+set(TASTO_WEB_PAGE_COPIES)
+foreach(file IN LISTS TASTO_WEB_PAGE_FILES)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/${file}
+    VERBATIM)
+  list(APPEND TASTO_WEB_PAGE_COPIES ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+add_custom_target(tasto_web_page ALL DEPENDS ${TASTO_WEB_PAGE_COPIES})

@@ -134,9 +134,11 @@ struct PixelRect {
 // scale 1, cut off at the area's right and bottom.
 class PictureScaler {
  public:
-  // Pixels are written as 32-bit words, each colour channel 8 bits at these shifts.
+  // Pixels are written as 32-bit words, each colour channel 8 bits at these shifts, with
+  // opaque_bits set in every word (an alpha channel of 255).
   struct Format {
     int red_shift, green_shift, blue_shift;
+    std::uint32_t opaque_bits = 0;
   };
   PictureScaler(int area_width, int area_height, Format format);
 
@@ -161,8 +163,9 @@ class PictureScaler {
   };
   static std::vector<Tap> Taps(int pixels, int dots);
   std::uint32_t Pack(int r, int g, int b) const {
-    return static_cast<std::uint32_t>(r) << format_.red_shift | static_cast<std::uint32_t>(g) << format_.green_shift |
-           static_cast<std::uint32_t>(b) << format_.blue_shift;
+    return static_cast<std::uint32_t>(r) << format_.red_shift |
+           static_cast<std::uint32_t>(g) << format_.green_shift |
+           static_cast<std::uint32_t>(b) << format_.blue_shift | format_.opaque_bits;
   }
 
   int area_width_, area_height_;

@@ -14,15 +14,24 @@ constexpr std::uint64_t kLongestWaitMs = 3600 * 1000;
 
 WebMachine* current_machine = nullptr;
 int audio_sample_rate = 0;  // 0 until the page's audio output has started
+int canvas_width = 0, canvas_height = 0;  // 0 until the page has room for a scaled picture
 
-EM_JS(void, tasto_web_present, (const std::uint8_t* rgba, int x, int y, int width, int height), {
-  Module.tasto.present(rgba, x, y, width, height);
-});
+// RGBA bytes in memory order as little-endian words, always opaque.
+constexpr PictureScaler::Format kCanvasFormat{0, 8, 16, 0xFF000000u};
+
+// Hands the page a rectangle of its canvas's pixels: rgba holds the whole canvas (area_width
+// x area_height pixels, 4 bytes each).
+EM_JS(void, tasto_web_present,
+      (const void* rgba, int x, int y, int width, int height, int area_width, int area_height),
+      { Module.tasto.present(rgba, x, y, width, height, area_width, area_height); });
 // Resolves after ms milliseconds, or earlier (with 1) when the page has input for the program.
 EM_ASYNC_JS(int, tasto_web_wait, (double ms), {
   return await Module.tasto.wait(ms);
 });
 EM_JS(void, tasto_web_sound, (unsigned hz), { Module.tasto.sound(hz); });
+// Where the picture lies in the canvas (for the page's tests).
+EM_JS(void, tasto_web_picture_at, (int x, int y, int width, int height),
+      { Module.tasto.pictureAt(x, y, width, height); });
 
 }  // namespace
 
@@ -33,6 +42,7 @@ WebMachine::WebMachine(Options options)
       rgba_(static_cast<std::size_t>(kDisplayDots) * 4, 255) {
   current_machine = this;
   if (audio_sample_rate != 0) StartAudio(audio_sample_rate);
+  if (canvas_width != 0) Resize(canvas_width, canvas_height);
 }
 
 WebMachine::~WebMachine() {
@@ -41,6 +51,29 @@ WebMachine::~WebMachine() {
 }
 
 WebMachine* WebMachine::Current() { return current_machine; }
+
+void WebMachine::CanvasResized(int width, int height) {
+  const bool room = width >= kDisplayWidth && height >= kDisplayHeight;
+  canvas_width = room ? width : 0;
+  canvas_height = room ? height : 0;
+  if (current_machine) current_machine->Resize(canvas_width, canvas_height);
+}
+
+void WebMachine::Resize(int width, int height) {
+  if (width == 0) {
+    scaler_.reset();
+    area_ = {};
+    tasto_web_picture_at(0, 0, kDisplayWidth, kDisplayHeight);
+  } else {
+    scaler_ = std::make_unique<PictureScaler>(width, height, kCanvasFormat);
+    area_.assign(static_cast<std::size_t>(width) * height, 0);
+    scaler_->DrawArea(dots_, area_.data(), width);
+    const PixelRect picture = scaler_->Picture();
+    tasto_web_picture_at(picture.x, picture.y, picture.width, picture.height);
+  }
+  // What was shown is shown again at the new size, before the screen's next change.
+  if (shown_.valid) Show(0, 0, kDisplayWidth, kDisplayHeight);
+}
 
 void WebMachine::AudioOutputStarted(int sample_rate) {
   audio_sample_rate = sample_rate;
@@ -92,6 +125,13 @@ void WebMachine::Sleep(std::uint64_t deadline_ms) {
 void WebMachine::Flush() { Present(); }
 
 void WebMachine::Show(int x, int y, int width, int height) {
+  if (scaler_) {
+    const PixelRect pixels = scaler_->PixelsOf(x, y, width, height);
+    scaler_->Draw(dots_, pixels, area_.data(), scaler_->AreaWidth());
+    tasto_web_present(area_.data(), pixels.x, pixels.y, pixels.width, pixels.height, scaler_->AreaWidth(),
+                      scaler_->AreaHeight());
+    return;
+  }
   for (int dy = y; dy < y + height; ++dy) {
     const std::uint8_t* dot = dots_.data() + dy * kDisplayWidth + x;
     std::uint8_t* out = rgba_.data() + (static_cast<std::size_t>(dy) * kDisplayWidth + x) * 4;
@@ -102,7 +142,7 @@ void WebMachine::Show(int x, int y, int width, int height) {
       out[2] = colour.b;
     }
   }
-  tasto_web_present(rgba_.data(), x, y, width, height);
+  tasto_web_present(rgba_.data(), x, y, width, height, kDisplayWidth, kDisplayHeight);
 }
 
 void WebMachine::Present() {
@@ -192,6 +232,11 @@ EMSCRIPTEN_KEEPALIVE int tasto_web_key(const char* code, int down, int repeat, d
   pc::WebMachine* machine = pc::WebMachine::Current();
   if (machine) return machine->KeyEvent(code, down != 0, repeat != 0, time_ms) ? 1 : 0;
   return pc::PcKeyOfCode(code) ? 1 : 0;
+}
+
+// The canvas has width x height device pixels (fewer than the picture's: 0 x 0).
+EMSCRIPTEN_KEEPALIVE void tasto_web_resize(int width, int height) {
+  pc::WebMachine::CanvasResized(width, height);
 }
 
 EMSCRIPTEN_KEEPALIVE void tasto_web_blur() {

@@ -1,7 +1,8 @@
 // The Machine in a web page (built with emscripten): video memory drawn as a VGA shows text
-// mode (pc/render.h) into the page's 720 x 400 canvas, which the page scales by a whole
-// factor; the keyboard read by physical key (pc/web/web_keys.h); the speaker as a square
-// wave (pc/speaker_wave.h) that the page's audio output pulls.
+// mode (pc/render.h) into the page's canvas: in the canvas's device pixels as large as fits,
+// through the window's PictureScaler (sharp at any scale), or at 720 x 400 dots where the
+// page has fewer pixels, which the browser shrinks; the keyboard read by physical key (pc/web/web_keys.h);
+// the speaker as a square wave (pc/speaker_wave.h) that the page's audio output pulls.
 //
 // The program's blocking flow stays as it is: a wait gives the browser its turn (ASYNCIFY)
 // until the deadline, the next key or the next blink, so a waiting program costs nothing.
@@ -39,6 +40,9 @@ class WebMachine : public Machine {
   // Called by the page's event handlers (through the exported functions).
   bool KeyEvent(const char* code, bool down, bool repeat, double time_ms);
   void FocusLost();
+  // The canvas has width x height device pixels from now on (0 x 0: the page shows the
+  // 720 x 400 dots as they are); shows the screen anew at that size.
+  void Resize(int width, int height);
   // The page's audio output runs at sample_rate from now on.
   void StartAudio(int sample_rate);
   // The next samples of the speaker at the page's sample rate, as floats in -1..1.
@@ -53,6 +57,8 @@ class WebMachine : public Machine {
   // The page's audio output has started: every machine from now on records the speaker's
   // changes for it at this rate.
   static void AudioOutputStarted(int sample_rate);
+  // The page's canvas has this size: every machine from now on draws for it.
+  static void CanvasResized(int width, int height);
 
  protected:
   bool PumpInput() override;
@@ -81,7 +87,9 @@ class WebMachine : public Machine {
   double start_ms_;
   WebKeyboard keyboard_;
   std::vector<std::uint8_t> dots_;
-  std::vector<std::uint8_t> rgba_;
+  std::vector<std::uint8_t> rgba_;         // the dots as the page's pixels, unscaled
+  std::unique_ptr<PictureScaler> scaler_;  // when the canvas has room for the picture
+  std::vector<std::uint32_t> area_;        // the canvas's pixels (RGBA bytes), scaled
   Shown shown_;
   bool blink_shows_ = true;  // a blink clock changes what the screen shows
   std::unique_ptr<SpeakerWave> wave_;

@@ -1,0 +1,175 @@
+// The page on screens of every size, on a touch screen, without a network, and as an app to
+// install: chromium with the viewports of a phone, a small laptop, a laptop and a desktop.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { chromiumPath, kChromiumArgs } from './browser.mjs';
+import { start, shows, waitForScreen, press, answerFirstRun, atMenu } from './tasto_page.mjs';
+
+let site;
+before(async () => { site = await start(); });
+after(async () => { await site.close(); });
+
+const kWidth = 720, kHeight = 400;
+
+async function visit(context) {
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', error => page.problems.push(error.message));
+  await page.goto(site.url);
+  return page;
+}
+
+// A first visit that answers the first-run question and skips the introduction from then on:
+// the page at the main menu.
+async function toTheMenu(page) {
+  await answerFirstRun(page);
+  await page.check('#skip-intro');
+  await page.reload();
+  return waitForScreen(page, atMenu, 'the main menu');
+}
+
+async function layout(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const controls = document.getElementById('controls').getBoundingClientRect();
+    const stats = window.tastopisarz.stats();
+    return { box: { x: box.x, y: box.y, width: box.width, height: box.height, bottom: box.bottom, right: box.right },
+             controlsBottom: controls.bottom, scrollWidth: document.documentElement.scrollWidth,
+             innerWidth, innerHeight, ratio: devicePixelRatio, canvas: stats.canvas, picture: stats.picture };
+  });
+}
+
+// The picture as large as the room allows with square dots, drawn pixel for pixel; below 720
+// device pixels of room the 720 x 400 dots shrunk to fit.
+for (const { name, viewport, scale = 1, mobile = false, scaled } of [
+  { name: 'a phone', viewport: { width: 390, height: 844 }, scale: 3, mobile: true, scaled: true },
+  { name: 'a small laptop', viewport: { width: 1024, height: 600 }, scaled: true },
+  { name: 'a laptop', viewport: { width: 1366, height: 768 }, scaled: true },
+  { name: 'a desktop', viewport: { width: 1920, height: 1080 }, scaled: true },
+  { name: 'a narrow phone of few pixels', viewport: { width: 360, height: 640 }, scaled: false },
+]) {
+  test(`${name} (${viewport.width} x ${viewport.height}): the whole screen shows, as large as fits`, async () => {
+    const context = await site.browser.newContext({ viewport, deviceScaleFactor: scale, isMobile: mobile,
+                                                    hasTouch: mobile });
+    const page = await visit(context);
+    await toTheMenu(page);
+    const { box, controlsBottom, scrollWidth, innerWidth, innerHeight, ratio, canvas, picture } = await layout(page);
+    assert.ok(box.x >= 0 && box.y >= 0 && box.right <= innerWidth + 0.01 && controlsBottom <= innerHeight + 0.01,
+              JSON.stringify({ box, controlsBottom, innerWidth, innerHeight }));
+    assert.ok(scrollWidth <= innerWidth, `no sideways scrolling: ${scrollWidth} > ${innerWidth}`);
+    if (scaled) {
+      // One canvas pixel to a device pixel, from a device pixel's edge.
+      assert.equal(canvas.width, Math.round(box.width * ratio));
+      assert.equal(canvas.height, Math.round(box.height * ratio));
+      assert.equal(box.x * ratio % 1, 0);
+      assert.equal(box.y * ratio % 1, 0);
+      // As large as fits: the canvas takes the page's width and the height above the controls
+      // (or what the picture needs at that width), and the picture fills its width or its
+      // height, with square dots.
+      assert.equal(canvas.width, Math.floor(innerWidth * ratio));
+      assert.ok(controlsBottom + 10 >= innerHeight - 1 || canvas.height >= Math.ceil(canvas.width * kHeight / kWidth),
+                JSON.stringify({ canvas, controlsBottom, innerHeight }));
+      assert.ok(picture.width >= canvas.width - 1 || picture.height >= canvas.height - 1,
+                JSON.stringify({ canvas, picture }));
+      assert.ok(Math.abs(picture.width / picture.height - kWidth / kHeight) < 0.01, JSON.stringify(picture));
+      assert.ok(picture.width > kWidth, 'larger than the dots');
+    } else {
+      assert.deepEqual([canvas.width, canvas.height], [kWidth, kHeight]);
+      assert.ok(box.width <= innerWidth && box.width >= innerWidth - 1, JSON.stringify(box));
+    }
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+}
+
+test('a new size of the window draws the picture anew at that size, the menu as it was', async () => {
+  const context = await site.browser.newContext({ viewport: { width: 1920, height: 1080 } });
+  const page = await visit(context);
+  const menu = await toTheMenu(page);
+  const big = (await layout(page)).picture;
+  await page.setViewportSize({ width: 1024, height: 600 });
+  await page.waitForFunction(() => window.tastopisarz.stats().picture.width < 1800);
+  const small = (await layout(page)).picture;
+  assert.ok(small.width < big.width && small.width > kWidth, JSON.stringify({ big, small }));
+  // The canvas holds the picture again, drawn after the change: a pixel of the hint bar
+  // (row 25, column 41) is not black.
+  const lit = await page.evaluate(({ x, y }) => {
+    const canvas = document.getElementById('screen');
+    return [...canvas.getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3)].some(v => v > 0);
+  }, { x: small.x + Math.floor(small.width * 364 / kWidth), y: small.y + Math.floor(small.height * 392 / kHeight) });
+  assert.ok(lit, 'the picture is drawn at the new size');
+  await press(page, 'ArrowDown');
+  await shows(page, 'Lekcja 1');
+  assert.ok((await page.evaluate(() => window.tastopisarz.screenText())).startsWith(menu.split('\n')[0]));
+  await context.close();
+});
+
+test('a touch screen alone is told that the course needs a keyboard; a desktop is not', async () => {
+  const phone = await site.browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+                                                isMobile: true, hasTouch: true });
+  const page = await visit(phone);
+  await shows(page, 'Twoj wybor (<Esc>,<Del>):');
+  const note = page.locator('#keyboard-note');
+  assert.ok(await note.isVisible());
+  assert.match((await note.textContent()).replace(/\s+/g, ' '), /Ten kurs wymaga fizycznej klawiatury/);
+  // A keyboard attached after all: its first key takes the note away.
+  await press(page, 'Delete');
+  assert.ok(!(await note.isVisible()));
+  await phone.close();
+
+  const desktop = await site.browser.newContext();
+  const other = await visit(desktop);
+  await shows(other, 'Twoj wybor (<Esc>,<Del>):');
+  assert.ok(!(await other.locator('#keyboard-note').isVisible()));
+  await desktop.close();
+});
+
+test('after one visit the page loads and runs without a network, up to the menu and into a lesson', async () => {
+  const context = await site.browser.newContext();
+  const page = await visit(context);
+  await toTheMenu(page);
+  await page.waitForFunction(() => window.tastopisarz.stats().offlineReady === true);
+  await context.setOffline(true);
+  // Nothing from the network now: the page can reach its server no longer.
+  assert.equal(await page.evaluate(url => fetch(url + 'index.html').then(() => 'fetched', () => 'refused'),
+                                   site.url + 'x/'), 'refused');
+  await page.reload();
+  await waitForScreen(page, atMenu, 'the main menu without a network');
+  await press(page, 'ArrowDown');
+  await press(page, 'Enter');
+  await shows(page, 'Lekcja 1');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('the page is an app chromium can install: a manifest with icons it takes, a service worker', async () => {
+  // Installing needs a browser profile of its own (not an incognito context).
+  const profile = mkdtempSync(join(tmpdir(), 'tasto-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: chromiumPath(), headless: true,
+                                                                    args: kChromiumArgs });
+  try {
+    const page = await context.newPage();
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.tastopisarz.stats().offlineReady === true);
+    const cdp = await context.newCDPSession(page);
+    assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    const manifest = JSON.parse((await cdp.send('Page.getAppManifest')).data);
+    assert.equal(manifest.name, 'Tastopisarz');
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(src => new Promise((resolve, reject) => {
+        const image = new Image();
+        image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+        image.onerror = () => reject(new Error('cannot decode ' + src));
+        image.src = src;
+      }), icon.src);
+      assert.equal(size, icon.sizes);
+    }
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});

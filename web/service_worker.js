@@ -1,0 +1,34 @@
+// The page's service worker: after one visit the page loads and runs without a network.
+// Every file of the page is fetched from the network first, so that a new build is taken as
+// soon as it is there, and kept in the cache; without a network the cached copy answers.
+'use strict';
+
+const kCache = 'tastopisarz';
+const kFiles = ['./', 'index.html', 'page.js', 'page.css', 'tastopisarz.js', 'tastopisarz.wasm',
+                'tastopisarz.data', 'manifest.webmanifest', 'icons/192x192/apps/tastopisarz.png',
+                'icons/512x512/apps/tastopisarz.png'];
+
+self.addEventListener('install', event => {
+  event.waitUntil(caches.open(kCache).then(cache => cache.addAll(kFiles)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', event => { event.waitUntil(self.clients.claim()); });
+
+async function answer(request) {
+  const cache = await caches.open(kCache);
+  try {
+    const response = await fetch(request);
+    if (response.ok) await cache.put(request, response.clone());
+    return response;
+  } catch (error) {
+    const kept = await cache.match(request, { ignoreSearch: true });
+    if (kept) return kept;
+    throw error;
+  }
+}
+
+self.addEventListener('fetch', event => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(answer(request));
+});
