@@ -214,10 +214,7 @@ test('the page keeps the keys the program takes from the browser and lets go of 
   await page.keyboard.up('ShiftRight');
   await page.waitForTimeout(50);
   assert.deepEqual((await page.evaluate(() => window.tastopisarz.scanLog())).split(' '), sent, 'no second release');
-  // The screen at a whole factor where it fits: 720 x 400 dots twice over at this size.
-  assert.deepEqual(await page.evaluate(() => [screen.width > 0, document.getElementById('screen').style.width,
-                                               document.getElementById('screen').style.height]),
-                   [true, '1440px', '800px']);
+  // The screen on a smaller window (its sizes: layout.test.mjs).
   await page.setViewportSize({ width: 600, height: 420 });
   await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width <= 600);
   const small = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect());
