@@ -224,6 +224,9 @@ class FakeKitty:
         end = time.monotonic() + seconds
         while time.monotonic() < end and self.reap() is None:
             self.pump(0.05)
+        if self.exit_code is not None:
+            # What it wrote just before it ended may still wait in the pseudo-terminal.
+            self.pump(0.05)
         return self.exit_code
 
     def kill(self):
