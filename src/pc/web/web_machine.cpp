@@ -39,6 +39,7 @@ WebMachine::WebMachine(Options options)
     : options_(std::move(options)),
       start_ms_(emscripten_get_now()),
       dots_(kDisplayDots, 0),
+      fresh_dots_(kDisplayDots, 0),
       rgba_(static_cast<std::size_t>(kDisplayDots) * 4, 255) {
   current_machine = this;
   if (audio_sample_rate != 0) StartAudio(audio_sample_rate);
@@ -162,8 +163,32 @@ void WebMachine::Present() {
             content_changed ? AnyCellBlinks(screen) : shown_.blinking_cells};
   if (content_changed || cursor_moved) blink_shows_ = shown_.blinking_cells || CursorBlinkShows();
   if (content_changed || characters_blinked) {
-    RenderScreen(screen, font, phase, dots_);
-    Show(0, 0, kDisplayWidth, kDisplayHeight);
+    if (!before.valid) {
+      RenderScreen(screen, font, phase, dots_);
+      Show(0, 0, kDisplayWidth, kDisplayHeight);
+      return;
+    }
+    // Only the dots that changed go to the canvas: per row of cells, the span of columns
+    // whose dots differ.
+    RenderScreen(screen, font, phase, fresh_dots_);
+    for (int y = 0; y < kDisplayHeight; y += kCellHeight) {
+      int left = kDisplayWidth, right = -1;
+      for (int dy = y; dy < y + kCellHeight; ++dy) {
+        const std::uint8_t* now = fresh_dots_.data() + dy * kDisplayWidth;
+        const std::uint8_t* was = dots_.data() + dy * kDisplayWidth;
+        int x = 0;
+        while (x < kDisplayWidth && now[x] == was[x]) ++x;
+        if (x == kDisplayWidth) continue;
+        int end = kDisplayWidth - 1;
+        while (now[end] == was[end]) --end;
+        left = std::min(left, x), right = std::max(right, end);
+      }
+      if (right < 0) continue;
+      for (int dy = y; dy < y + kCellHeight; ++dy)
+        std::copy_n(fresh_dots_.begin() + dy * kDisplayWidth + left, right - left + 1,
+                    dots_.begin() + dy * kDisplayWidth + left);
+      Show(left, y, right - left + 1, kCellHeight);
+    }
     return;
   }
   // Only the cursor changed: its old cell and its new one, each sent only when its dots

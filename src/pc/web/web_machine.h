@@ -86,7 +86,8 @@ class WebMachine : public Machine {
   Options options_;
   double start_ms_;
   WebKeyboard keyboard_;
-  std::vector<std::uint8_t> dots_;
+  std::vector<std::uint8_t> dots_;         // what the canvas shows
+  std::vector<std::uint8_t> fresh_dots_;   // the screen rendered anew, before it is compared
   std::vector<std::uint8_t> rgba_;         // the dots as the page's pixels, unscaled
   std::unique_ptr<PictureScaler> scaler_;  // when the canvas has room for the picture
   std::vector<std::uint32_t> area_;        // the canvas's pixels (RGBA bytes), scaled
