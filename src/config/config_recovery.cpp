@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "dos/run_time_error.h"
+#include "files/safe_file.h"
 #include "input/keyboard_hook.h"
 #include "input/polish_font.h"
 #include "pc/key_codes.h"
@@ -21,12 +22,19 @@ namespace {
 // The refused file, kept before Del writes a new one over it, replacing an older copy.
 constexpr std::string_view kBackupFileName = "TAST.BAK";
 
-// Keeps the TAST.CFG that is about to be replaced as TAST.BAK; nothing when there is none
-// (the prompt after a missing file). A copy that cannot be written ends the program in the
-// run-time error stop before TAST.CFG is touched, so the user's file is never lost.
+// Keeps the TAST.CFG that is about to be replaced as TAST.BAK, with TAST.CFG's mode and
+// owner; nothing when there is none (the prompt after a missing file). TAST.BAK is replaced
+// as a name: a link there is never written through. Any failure but "no such file" (of the
+// look-up, the read or the copy) ends the program in the run-time error stop before
+// TAST.CFG is touched, so the user's file is never lost.
 void KeepOldConfigFile() {
-  if (!ProgramFileExists(kConfigFileName)) return;
-  WriteProgramFile(kBackupFileName, ReadProgramFile(kConfigFileName, kMaxConfigFileBytes));
+  if (!ProgramFileExistsOrStop(kConfigFileName)) return;
+  files::ReadResult old = files::ReadRegularFile(ProgramFile(kConfigFileName), kMaxConfigFileBytes);
+  if (!old.outcome.ok()) RunTimeErrorStop(DosErrorOf(old.outcome, false));
+  files::ReplaceOptions as_name = ProgramFileOptions();
+  as_name.follow_link = false;
+  as_name.like = old.ownership;
+  WriteProgramFile(kBackupFileName, old.content, as_name);
 }
 
 }  // namespace

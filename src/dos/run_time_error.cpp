@@ -1,8 +1,8 @@
 #include "dos/run_time_error.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
+#include "pc/key_codes.h"
 #include "run/run_state.h"
 #include "text/code_page.h"
 
@@ -24,7 +24,10 @@ int DosErrorOf(const files::Outcome& outcome, bool writing) {
     case files::Fault::kNone: return 0;
     case files::Fault::kSystem: return DosErrorFromErrno(outcome.error, writing);
     case files::Fault::kNotRegular:
-    case files::Fault::kReadOnly: return kAccessDenied;
+    case files::Fault::kReadOnly:
+    case files::Fault::kForeignLink:
+    case files::Fault::kForeignFolder:
+    case files::Fault::kOpenFolder: return kAccessDenied;
     case files::Fault::kTooLarge: return writing ? kDiskWriteError : kDiskReadError;
   }
   return writing ? kDiskWriteError : kDiskReadError;
@@ -43,9 +46,10 @@ void BrokenFileStop(std::string_view message) {
   TheMachine().Fail(kBrokenFileExitCode, text::MazoviaToUtf8(message));
 }
 
-bool ProgramFileExists(std::string_view name) {
-  struct stat st {};
-  return ::stat(ProgramFile(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool ProgramFileExistsOrStop(std::string_view name) {
+  const files::LookUp look_up = files::LookUpFile(ProgramFile(name));
+  if (!look_up.outcome.ok()) RunTimeErrorStop(DosErrorOf(look_up.outcome, false));
+  return look_up.exists;
 }
 
 std::string ReadProgramFile(std::string_view name, std::size_t max_bytes) {
@@ -58,8 +62,12 @@ std::string ReadFileOrStop(const std::string& path, std::size_t max_bytes) {
   return std::move(read.content);
 }
 
-void WriteProgramFile(std::string_view name, std::string_view content) {
-  const files::Outcome written = files::ReplaceFile(ProgramFile(name), content, files::SpecialTarget::kRefuse);
+files::ReplaceOptions ProgramFileOptions() {
+  return {.special = files::SpecialTarget::kRefuse, .trusted_folder = true, .padding = pc::chr::kCtrlZ};
+}
+
+void WriteProgramFile(std::string_view name, std::string_view content, const files::ReplaceOptions& options) {
+  const files::Outcome written = files::ReplaceFile(ProgramFile(name), content, options);
   if (!written.ok()) RunTimeErrorStop(DosErrorOf(written, true));
 }
 

@@ -38,18 +38,26 @@ inline constexpr int kBrokenFileExitCode = 1;
 // keyboard vector and ends the program with kBrokenFileExitCode, as a failure the user sees.
 [[noreturn]] void BrokenFileStop(std::string_view message);
 
-// Does the program's directory hold a regular file of this name?
-bool ProgramFileExists(std::string_view name);
+// Is there a file of this name in the program's directory (links followed, the user's or
+// root's only)? "No such file" is false; any other failure of the look-up (a folder that
+// cannot be searched, a loop of links, a link of another user) stops the program.
+bool ProgramFileExistsOrStop(std::string_view name);
 // The whole content of a regular file of the program's directory, of at most max_bytes; a
 // failure (a folder, a pipe or device, a larger file) stops the program. Never blocks.
 std::string ReadProgramFile(std::string_view name, std::size_t max_bytes);
 // The same for any file by its full path.
 std::string ReadFileOrStop(const std::string& path, std::size_t max_bytes);
+// The options every write of a program file uses: the folder must be fit for the program's
+// files (files::CheckFolder), and a rewrite in place pads with the DOS end-of-file mark,
+// which the readers of the TAST.* files stop at.
+files::ReplaceOptions ProgramFileOptions();
 // Replaces a file of the program's directory through files::ReplaceFile (a temporary of its
 // own name, renamed over the old file once whole; the file rewritten in place where the
-// folder is closed to the user; through a symbolic link); a failure stops the program and
-// leaves the old file whole. A read-only old file and one that is not a regular file are
-// refused (5).
-void WriteProgramFile(std::string_view name, std::string_view content);
+// folder is closed to the user; through a symbolic link of the user's unless options say
+// otherwise); a failure stops the program and leaves the old file whole. A read-only old
+// file, one that is not a regular file, a link of another user and a folder that another
+// user owns or may write to are refused (5) before anything is written.
+void WriteProgramFile(std::string_view name, std::string_view content,
+                      const files::ReplaceOptions& options = ProgramFileOptions());
 
 }  // namespace tasto

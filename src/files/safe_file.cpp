@@ -1,12 +1,14 @@
 #include "files/safe_file.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #ifdef __EMSCRIPTEN__
 #include "files/browser_store.h"
@@ -54,33 +56,62 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows symbolic links from path to the name that is no link (it may not exist yet).
-bool ResolveLinks(std::string path, std::string& resolved, int& error) {
+bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+// The descriptor a name of the /dev/fd kind stands for.
+std::optional<int> DescriptorOfExactName(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    if (!path.starts_with(folder) || path.size() == folder.size() || path.size() > folder.size() + 9)
+      continue;
+    int fd = 0;
+    for (const char c : std::string_view(path).substr(folder.size())) {
+      if (c < '0' || c > '9') return std::nullopt;
+      fd = fd * 10 + (c - '0');
+    }
+    return fd;
+  }
+  return std::nullopt;
+}
+
+// Where path leads: its symbolic links followed (each of them the user's or root's) to the
+// name that is no link (it may not exist yet), or to a name of an open descriptor, which the
+// system opens as the descriptor's file.
+struct Resolved {
+  std::string path;
+  std::optional<int> descriptor;
+};
+Outcome Resolve(std::string path, Resolved& resolved) {
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    if (const std::optional<int> fd = DescriptorOfExactName(path)) {
+      resolved = {path, fd};
+      return {};
+    }
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        error = errno;
-        return false;
-      }
-      resolved = path;
-      return true;
+      if (errno != ENOENT) return System(errno);
+      resolved = {path, std::nullopt};
+      return {};
     }
     if (!S_ISLNK(st.st_mode)) {
-      resolved = path;
-      return true;
+      resolved = {path, std::nullopt};
+      return {};
     }
+    if (!OwnedByUserOrRoot(st)) return {Fault::kForeignLink, 0};
     std::string target(4096, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
-      error = n < 0 ? errno : ENAMETOOLONG;
-      return false;
-    }
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return System(n < 0 ? errno : ENAMETOOLONG);
     target.resize(static_cast<std::size_t>(n));
     path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
   }
-  error = ELOOP;
-  return false;
+  return System(ELOOP);
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 // Writes all of content at the descriptor's offset; returns 0 or the errno.
@@ -96,6 +127,29 @@ int WriteAll(int fd, std::string_view content) {
     written += static_cast<std::size_t>(put);
   }
   return 0;
+}
+
+// Writes all of content at offset; returns 0 or the errno.
+int WriteAllAt(int fd, std::string_view content, off_t offset) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t put = ::pwrite(fd, content.data() + written, content.size() - written,
+                                 offset + static_cast<off_t>(written));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return EIO;
+    written += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+// Takes an exclusive lock on an open file, waiting for another holder; a file system
+// without locks is taken as it is.
+void Lock(int fd) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
 }
 
 // fsync, where the file supports it (devices and pipes may not).
@@ -123,18 +177,43 @@ mode_t CreationMode() {
 }
 
 // Removes the temporaries that earlier saves of target_name were cut short with: regular
-// files of this user only, never followed.
+// files of this user only, never followed, and only those no save holds the lock of (a save
+// under way in another copy of the program keeps its temporary).
 void RemoveStaleTemporaries(const std::string& folder, std::string_view target_name) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir)) {
     if (!IsTemporaryName(entry->d_name, target_name)) continue;
+    Descriptor fd(
+        ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid())
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save under way
+    // Still the same file under that name (not renamed away meanwhile): it is stale.
+    struct stat named {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == st.st_dev && named.st_ino == st.st_ino)
       (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
+}
+
+// Makes a temporary of its own name for target_name in folder and locks it. A temporary that
+// another copy's clean-up removed between its making and the lock is made again. -1 with
+// errno set when none can be made.
+int MakeLockedTemporary(const std::string& folder, const std::string& target_name, std::string& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = folder + "/." + target_name + std::string(kTemporaryInfix) + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    Lock(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
 }
 
 // Writes into an existing device or pipe as it is.
@@ -150,22 +229,45 @@ Outcome WriteInto(const std::string& path, std::string_view content) {
   return {};
 }
 
-// Rewrites a regular file in place: the room for the new content is taken first, so that a
-// full disk leaves the old content as it was.
-Outcome RewriteInPlace(const std::string& path, const struct stat& expected, std::string_view content) {
+// Rewrites a regular file in place, under a lock against another copy's rewrite. The room
+// for the new content is taken first, so that a full disk leaves the old content as it was;
+// the new content, padded to the old length where the reader allows it, goes in with one
+// write and reaches the disk before the file is cut to its length.
+Outcome RewriteInPlace(const std::string& path, const struct stat& expected, std::string_view content,
+                       char padding) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.Valid()) return System(errno);
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return System(errno);
   if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino)
     return {Fault::kNotRegular, 0};
-  if (!content.empty()) {
-    const int error = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(content.size()));
-    if (error != 0 && error != EINVAL && error != EOPNOTSUPP) return System(error);
+  Lock(fd.Get());
+  if (::fstat(fd.Get(), &st) != 0) return System(errno);  // as the last rewrite left it
+  const auto old_size = static_cast<std::size_t>(st.st_size);
+  std::string padded;
+  std::string_view body = content;
+  if (padding != 0 && content.size() < old_size) {
+    padded.reserve(old_size);
+    padded.append(content);
+    padded.append(old_size - content.size(), padding);
+    body = padded;
   }
-  if (const int error = WriteAll(fd.Get(), content)) return System(error);
-  if (::ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0) return System(errno);
+#ifdef __linux__
+  // The blocks without a change of length: the file reads as before until the write.
+  if (body.size() > old_size &&
+      ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(body.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+    return System(errno);
+#endif
+  if (const int error = WriteAllAt(fd.Get(), body, 0)) return System(error);
   if (const int error = Sync(fd.Get())) return System(error);
+  if (body.size() > content.size()) {
+    // The padded file already reads as the new content; a cut that fails leaves it so.
+    if (::ftruncate(fd.Get(), static_cast<off_t>(content.size())) == 0) (void)Sync(fd.Get());
+  } else if (content.size() < old_size) {
+    if (::ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0) return System(errno);
+    if (const int error = Sync(fd.Get())) return System(error);
+  }
   if (const int error = fd.Close()) return System(error);
   return {};
 }
@@ -179,6 +281,9 @@ std::string Describe(const Outcome& outcome) {
     case Fault::kNotRegular: return "not a regular file";
     case Fault::kTooLarge: return "larger than the limit";
     case Fault::kReadOnly: return "the file is read-only";
+    case Fault::kForeignLink: return "a symbolic link of another user";
+    case Fault::kForeignFolder: return "a folder of another user";
+    case Fault::kOpenFolder: return "a folder other users can write to";
   }
   return {};
 }
@@ -199,7 +304,11 @@ bool IsTemporaryName(std::string_view name, std::string_view target_name) {
 
 ReadResult ReadRegularFile(const std::string& path, std::size_t max_bytes) {
   ReadResult result;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Resolved resolved;
+  if (result.outcome = Resolve(path, resolved); !result.outcome.ok()) return result;
+  // The name found is no link (a link put there since is not followed), or a descriptor's.
+  const int no_follow = resolved.descriptor ? 0 : O_NOFOLLOW;
+  Descriptor fd(::open(resolved.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_follow));
   if (!fd.Valid()) {
     result.outcome = System(errno);
     return result;
@@ -221,6 +330,7 @@ ReadResult ReadRegularFile(const std::string& path, std::size_t max_bytes) {
     result.outcome = {Fault::kTooLarge, 0};
     return result;
   }
+  result.ownership = {static_cast<unsigned>(st.st_mode & 07777), st.st_uid, st.st_gid};
   result.content.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
@@ -243,35 +353,104 @@ ReadResult ReadRegularFile(const std::string& path, std::size_t max_bytes) {
   return result;
 }
 
-Outcome ReplaceFile(const std::string& path, std::string_view content, SpecialTarget special) {
-  std::string target;
-  int error = 0;
-  if (!ResolveLinks(path, target, error)) return System(error);
+Outcome CheckFolder(const std::string& folder) {
+#ifdef __EMSCRIPTEN__
+  // The page's file system is the page's own: no other user, and modes it does not keep.
+  (void)folder;
+  return {};
+#else
+  Resolved resolved;
+  if (const Outcome outcome = Resolve(WithoutTrailingSlashes(folder), resolved); !outcome.ok())
+    return outcome;
+  struct stat st {};
+  if (::stat(resolved.path.c_str(), &st) != 0) return System(errno);
+  if (!S_ISDIR(st.st_mode)) return System(ENOTDIR);
+  if (!OwnedByUserOrRoot(st)) return {Fault::kForeignFolder, 0};
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) return {Fault::kOpenFolder, 0};
+  return {};
+#endif
+}
+
+Outcome CheckProgramFile(const std::string& path) {
+  Resolved resolved;
+  if (const Outcome outcome = Resolve(path, resolved); !outcome.ok()) return outcome;
+  if (resolved.descriptor) return {Fault::kNotRegular, 0};
+  if (const Outcome outcome = CheckFolder(FolderOf(path)); !outcome.ok()) return outcome;
+  if (FolderOf(resolved.path) != FolderOf(path)) return CheckFolder(FolderOf(resolved.path));
+  return {};
+}
+
+LookUp LookUpFile(const std::string& path) {
+  LookUp look_up;
+  Resolved resolved;
+  if (look_up.outcome = Resolve(path, resolved); !look_up.outcome.ok()) return look_up;
+  struct stat st {};
+  if (::stat(resolved.path.c_str(), &st) == 0) {
+    look_up.exists = true;
+  } else if (errno != ENOENT) {
+    look_up.outcome = System(errno);
+  }
+  return look_up;
+}
+
+std::optional<int> DescriptorOfName(const std::string& path) {
+  Resolved resolved;
+  if (!Resolve(path, resolved).ok()) return std::nullopt;
+  return resolved.descriptor;
+}
+
+Outcome WriteToDescriptor(int fd, std::string_view content) {
+  if (const int error = WriteAll(fd, content)) return System(error);
+  return {};
+}
+
+Outcome ReplaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options) {
+  Resolved resolved{path, std::nullopt};
+  if (options.follow_link) {
+    if (const Outcome outcome = Resolve(path, resolved); !outcome.ok()) return outcome;
+  } else {
+    resolved.descriptor = DescriptorOfExactName(path);
+  }
+  if (resolved.descriptor) {
+    // An open descriptor (standard output) is written into as it stands: a file the shell
+    // opened for appending keeps what it held.
+    if (options.special != SpecialTarget::kWriteInto) return {Fault::kNotRegular, 0};
+    return WriteToDescriptor(*resolved.descriptor, content);
+  }
+  const std::string& target = resolved.path;
+  const std::string folder = FolderOf(target);
+  if (options.trusted_folder) {
+    if (const Outcome outcome = CheckFolder(FolderOf(path)); !outcome.ok()) return outcome;
+    if (folder != FolderOf(path))
+      if (const Outcome outcome = CheckFolder(folder); !outcome.ok()) return outcome;
+  }
 
   struct stat old {};
-  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  bool exists = ::lstat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return System(errno);
-  if (exists) {
+  if (exists && S_ISLNK(old.st_mode)) {
+    exists = false;  // a name to replace, link and all: nothing of it is taken or followed
+  } else if (exists) {
     if (S_ISDIR(old.st_mode)) return System(EISDIR);
     if (!S_ISREG(old.st_mode))
-      return special == SpecialTarget::kWriteInto ? WriteInto(target, content) : Outcome{Fault::kNotRegular, 0};
+      return options.special == SpecialTarget::kWriteInto ? WriteInto(target, content)
+                                                          : Outcome{Fault::kNotRegular, 0};
     // A file the user made read-only stays as it is, for root too (whom access lets through).
     if ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return {Fault::kReadOnly, 0};
   }
 
-  const std::string folder = FolderOf(target);
   const std::string name = BaseNameOf(target);
   RemoveStaleTemporaries(folder, name);
-  std::string temporary = folder + "/." + name + std::string(kTemporaryInfix) + "XXXXXX";
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  std::string temporary;
+  Descriptor fd(MakeLockedTemporary(folder, name, temporary));
   if (!fd.Valid()) {
-    error = errno;
+    const int error = errno;
     // A folder the user may not write to, with a file the user may: rewrite the file.
     if (exists && (error == EACCES || error == EPERM)) {
 #ifdef __EMSCRIPTEN__
       if (const int failure = KeepInBrowserStore(target, content)) return System(failure);
 #endif
-      return RewriteInPlace(target, old, content);
+      return RewriteInPlace(target, old, content, options.padding);
     }
     return System(error);
   }
@@ -280,11 +459,14 @@ Outcome ReplaceFile(const std::string& path, std::string_view content, SpecialTa
     (void)::unlink(temporary.c_str());
     return System(failure);
   };
-  if (exists) {
+  std::optional<Ownership> like = options.like;
+  if (!like && exists) like = Ownership{static_cast<unsigned>(old.st_mode & 07777), old.st_uid, old.st_gid};
+  if (like) {
     // The owner first: a change of owner clears the set-id bits that fchmod then restores.
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-      if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) (void)::fchown(fd.Get(), static_cast<uid_t>(-1), old.st_gid);
-    if (::fchmod(fd.Get(), old.st_mode & 07777) != 0) return fail(errno);
+    if (like->uid != ::geteuid() || like->gid != ::getegid())
+      if (::fchown(fd.Get(), like->uid, like->gid) != 0)
+        (void)::fchown(fd.Get(), static_cast<uid_t>(-1), like->gid);
+    if (::fchmod(fd.Get(), like->mode & 07777) != 0) return fail(errno);
   } else if (::fchmod(fd.Get(), CreationMode()) != 0) {
     return fail(errno);
   }
@@ -292,15 +474,16 @@ Outcome ReplaceFile(const std::string& path, std::string_view content, SpecialTa
   // The new content is on the disk before it takes the old file's name, so that no moment
   // leaves the user with neither file whole.
   if (const int failure = Sync(fd.Get())) return fail(failure);
-  if (const int failure = fd.Close()) return fail(failure);
 #ifdef __EMSCRIPTEN__
   // The page keeps its folder in the browser: stored before it takes the name, so that a
   // refused store leaves the old file in both places.
   if (const int failure = KeepInBrowserStore(target, content)) return fail(failure);
 #endif
+  // Renamed while its lock is held, so that no other copy's clean-up takes it meanwhile.
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  const int closed = fd.Close();
   SyncFolder(folder);
-  return {};
+  return closed == 0 ? Outcome{} : System(closed);
 }
 
 }  // namespace tasto::files

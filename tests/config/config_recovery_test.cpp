@@ -1,5 +1,6 @@
 #include "config/config_recovery.h"
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 
@@ -105,6 +106,39 @@ TEST_F(RecoveryTest, WithoutAnOldFileNoBackupIsMade) {
   EXPECT_EQ(RunPrompt(), std::nullopt);
   EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(StandardSettings()));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("TAST.BAK")));
+}
+
+// TAST.BAK is a name of the program's: a link there (planted or not) is replaced, never
+// written through, and the copy has TAST.CFG's mode, not the usual one.
+TEST_F(RecoveryTest, TheOldFileIsKeptAsTastBakWithItsModeAndNoLinkIsWrittenThrough) {
+  Start(pc::DisplayCard::kVga);
+  dir_.Write("TAST.CFG", "broken\r\n");
+  ASSERT_EQ(::chmod(dir_.File("TAST.CFG").c_str(), 0600), 0);
+  dir_.Write("victim", "precious");
+  std::filesystem::create_symlink(dir_.File("victim"), dir_.File("TAST.BAK"));
+  M().Press("Del");
+  M().Press("2");
+  EXPECT_EQ(RunPrompt(), std::nullopt);
+  EXPECT_EQ(dir_.Read("victim"), "precious");
+  ASSERT_FALSE(std::filesystem::is_symlink(dir_.File("TAST.BAK")));
+  EXPECT_EQ(dir_.Read("TAST.BAK"), "broken\r\n");
+  EXPECT_EQ(std::filesystem::status(dir_.File("TAST.BAK")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(dir_.Read("TAST.CFG"), testing::ConfigText(StandardSettings()));
+}
+
+// Only "no such file" means there is nothing to keep: a look-up that fails otherwise stops
+// the program before TAST.CFG is touched.
+TEST_F(RecoveryTest, ALookUpThatFailsButForNoSuchFileStopsBeforeTastCfgIsTouched) {
+  Start(pc::DisplayCard::kVga);
+  std::filesystem::create_symlink("loop2", dir_.File("TAST.CFG"));
+  std::filesystem::create_symlink("TAST.CFG", dir_.File("loop2"));
+  M().Press("Del");
+  M().Press("2");
+  EXPECT_EQ(RunPrompt(), 100);  // the disk read error
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("TAST.CFG")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir_.File("TAST.BAK"))));
+  EXPECT_NE(M().ScreenText().find("Runtime error 100"), std::string::npos);
 }
 
 TEST_F(RecoveryTest, EscGivesBackTheKeyboardAndWritesNothing) {

@@ -1,10 +1,13 @@
 #include "files/safe_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,220 @@ TEST(SafeFileReplace, AReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
   EXPECT_EQ(created.fault, Fault::kSystem);
   EXPECT_EQ(created.error, EACCES);
   EXPECT_FALSE(fs::exists(dir.Path() / "OTHER"));
+}
+
+TEST(SafeFileReplace, FourCopiesSavingAtOnceAllLandAndTheLastWholeFileWins) {
+  TempDir dir;
+  dir.Write("TAST.CFG", "old");
+  constexpr int kCopies = 4, kSaves = 150;
+  // Each copy's text is its own and long enough for a write and an fsync to take a while.
+  const auto text_of = [](int copy, int save) {
+    return "copy " + std::to_string(copy) + " save " + std::to_string(save) + "\n" +
+           std::string(8192, 'a' + copy);
+  };
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int save = 0; save < kSaves; ++save)
+        if (!ReplaceFile(dir.File("TAST.CFG"), text_of(copy, save), SpecialTarget::kRefuse).ok()) ++failed;
+      ::_exit(std::min(failed, 100));
+    }
+    copies.push_back(pid);
+  }
+  for (const pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves of one copy";
+  }
+  const std::string last = dir.Read("TAST.CFG");
+  bool whole = false;
+  for (int copy = 0; copy < kCopies; ++copy) whole = whole || last == text_of(copy, kSaves - 1);
+  EXPECT_TRUE(whole) << last.substr(0, 20);
+  EXPECT_EQ(OtherEntries(dir, {"TAST.CFG"}), std::vector<std::string>{});
+}
+
+TEST(SafeFileReplace, ATemporaryHeldByASaveUnderWayIsNotRemoved) {
+  TempDir dir;
+  dir.Write("TAST.CFG", "old");
+  dir.Write(".TAST.CFG.tmp-live01", "being written");
+  const int held = ::open(dir.File(".TAST.CFG.tmp-live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // The lock is another open file's; a fork's copy of it would be the same lock.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) ::_exit(ReplaceFile(dir.File("TAST.CFG"), "new", SpecialTarget::kRefuse).ok() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists(dir.Path() / ".TAST.CFG.tmp-live01"));
+  ::close(held);
+  ASSERT_TRUE(ReplaceFile(dir.File("TAST.CFG"), "newer", SpecialTarget::kRefuse).ok());
+  EXPECT_FALSE(fs::exists(dir.Path() / ".TAST.CFG.tmp-live01"));  // stale once no save holds it
+  EXPECT_EQ(dir.Read("TAST.CFG"), "newer");
+}
+
+TEST(SafeFileReplace, ANameReplacedAsANameNeverWritesThroughItsLink) {
+  TempDir dir;
+  dir.Write("victim", "precious");
+  ASSERT_EQ(::chmod(dir.File("victim").c_str(), 0644), 0);
+  fs::create_symlink(dir.File("victim"), dir.Path() / "TAST.BAK");
+  fs::create_symlink(dir.File("nowhere"), dir.Path() / "DANGLING");
+  const ReplaceOptions as_name{.follow_link = false, .like = Ownership{0600, ::geteuid(), ::getegid()}};
+  ASSERT_TRUE(ReplaceFile(dir.File("TAST.BAK"), "copy", as_name).ok());
+  ASSERT_TRUE(ReplaceFile(dir.File("DANGLING"), "copy", as_name).ok());
+  EXPECT_EQ(dir.Read("victim"), "precious");
+  EXPECT_FALSE(fs::exists(dir.Path() / "nowhere"));
+  for (const char* name : {"TAST.BAK", "DANGLING"}) {
+    EXPECT_TRUE(S_ISREG(ModeOf(dir.File(name)))) << name;
+    EXPECT_EQ(ModeOf(dir.File(name)) & 07777, 0600u) << name;
+    EXPECT_EQ(dir.Read(name), "copy");
+  }
+}
+
+// A folder and links of another user, made as root with lchown; skipped for others.
+TEST(SafeFileTrust, LinksAndFoldersOfAnotherUserAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  constexpr uid_t kOther = 65534;
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0700), 0);
+  dir.Write("victim", "precious");
+  fs::create_symlink(dir.File("victim"), dir.Path() / "TAST.CFG");
+  ASSERT_EQ(::lchown(dir.File("TAST.CFG").c_str(), kOther, kOther), 0);
+  fs::create_symlink(dir.File("TAST.CFG"), dir.Path() / "mine");  // the user's own, to the other's
+  const ReadResult read = ReadRegularFile(dir.File("TAST.CFG"), 100);
+  EXPECT_EQ(read.outcome.fault, Fault::kForeignLink);
+  EXPECT_EQ(read.content, "");
+  EXPECT_EQ(ReadRegularFile(dir.File("mine"), 100).outcome.fault, Fault::kForeignLink);
+  EXPECT_EQ(ReplaceFile(dir.File("TAST.CFG"), "planted", SpecialTarget::kRefuse).fault, Fault::kForeignLink);
+  EXPECT_EQ(LookUpFile(dir.File("TAST.CFG")).outcome.fault, Fault::kForeignLink);
+  EXPECT_EQ(CheckProgramFile(dir.File("TAST.CFG")).fault, Fault::kForeignLink);
+  EXPECT_EQ(dir.Read("victim"), "precious");
+
+  fs::create_directory(dir.Path() / "theirs");
+  ASSERT_EQ(::chown(dir.File("theirs").c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chmod(dir.File("theirs").c_str(), 0755), 0);
+  fs::create_directory(dir.Path() / "real");
+  fs::create_symlink(dir.File("real"), dir.Path() / "their-link");
+  ASSERT_EQ(::lchown(dir.File("their-link").c_str(), kOther, kOther), 0);
+  EXPECT_EQ(CheckFolder(dir.File("theirs")).fault, Fault::kForeignFolder);
+  EXPECT_EQ(CheckFolder(dir.File("their-link") + "/").fault, Fault::kForeignLink);
+  const Outcome into_theirs =
+      ReplaceFile(dir.File("theirs/TAST.CFG"), "x", ReplaceOptions{.trusted_folder = true});
+  EXPECT_EQ(into_theirs.fault, Fault::kForeignFolder);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "theirs"), {}), 0);
+  EXPECT_EQ(CheckProgramFile(dir.File("theirs/historia.sqlite")).fault, Fault::kForeignFolder);
+}
+
+TEST(SafeFileTrust, AFolderOthersCanWriteIsNeverWrittenIntoUnlessSticky) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0700), 0);
+  dir.Write("file", "");
+  const struct {
+    const char* name;
+    mode_t mode;
+    Fault fault;
+  } cases[] = {
+      {"own", 0700, Fault::kNone},          {"read-by-all", 0755, Fault::kNone},
+      {"group", 0770, Fault::kOpenFolder},  {"all", 0777, Fault::kOpenFolder},
+      {"others", 0703, Fault::kOpenFolder}, {"sticky", 01777, Fault::kNone},
+  };
+  for (const auto& c : cases) {
+    fs::create_directory(dir.Path() / c.name);
+    ASSERT_EQ(::chmod(dir.File(c.name).c_str(), c.mode), 0);
+    EXPECT_EQ(CheckFolder(dir.File(c.name)).fault, c.fault) << c.name;
+    const Outcome saved =
+        ReplaceFile(dir.File(c.name) + "/TAST.CFG", "x", ReplaceOptions{.trusted_folder = true});
+    EXPECT_EQ(saved.fault, c.fault) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / c.name), {}), c.fault == Fault::kNone ? 1 : 0)
+        << c.name;
+    // Without the check (a name the user gave the converter) the folder is taken as it is.
+    EXPECT_TRUE(ReplaceFile(dir.File(c.name) + "/out", "x", SpecialTarget::kRefuse).ok()) << c.name;
+  }
+  // A link of the user's to an open folder is the open folder; and a file is no folder.
+  fs::create_symlink(dir.File("all"), dir.Path() / "link-to-all");
+  EXPECT_EQ(CheckFolder(dir.File("link-to-all")).fault, Fault::kOpenFolder);
+  EXPECT_EQ(CheckFolder(dir.File("file")).error, ENOTDIR);
+  EXPECT_EQ(CheckFolder(dir.File("missing")).error, ENOENT);
+  // A link in a fit folder to a file in an open one leads the save there: refused too.
+  fs::create_symlink(dir.File("all") + "/TAST.CFG", dir.File("own") + "/LINKED");
+  EXPECT_EQ(ReplaceFile(dir.File("own") + "/LINKED", "x", ReplaceOptions{.trusted_folder = true}).fault,
+            Fault::kOpenFolder);
+  EXPECT_EQ(CheckProgramFile(dir.File("own") + "/LINKED").fault, Fault::kOpenFolder);
+  EXPECT_TRUE(CheckProgramFile(dir.File("own") + "/historia.sqlite").ok());
+}
+
+TEST(SafeFileLookUp, OnlyNoSuchFileMeansNoFile) {
+  TempDir dir;
+  dir.Write("file", "x");
+  fs::create_symlink("loop2", dir.Path() / "loop1");
+  fs::create_symlink("loop1", dir.Path() / "loop2");
+  const struct {
+    std::string name;
+    bool exists;
+    int error;
+  } cases[] = {
+      {"file", true, 0},
+      {"missing", false, 0},
+      {"file/below", false, ENOTDIR},  // an error of the look-up, not a missing file
+      {"loop1", false, ELOOP},
+  };
+  for (const auto& c : cases) {
+    const LookUp look_up = LookUpFile(dir.File(c.name));
+    EXPECT_EQ(look_up.exists, c.exists) << c.name;
+    EXPECT_EQ(look_up.outcome.error, c.error) << c.name;
+  }
+}
+
+TEST(SafeFileReplace, AnOpenDescriptorIsWrittenIntoAtItsOffsetNeverReplaced) {
+  const struct {
+    std::string name;
+    std::optional<int> fd;
+  } names[] = {
+      {"/dev/stdout", 1},
+      {"/dev/stderr", 2},
+      {"/dev/fd/7", 7},
+      {"/proc/self/fd/12", 12},
+      {"/dev/fd/", std::nullopt},
+      {"/dev/fd/1x", std::nullopt},
+      {"/tmp/stdout", std::nullopt},
+  };
+  for (const auto& n : names) EXPECT_EQ(DescriptorOfName(n.name), n.fd) << n.name;
+
+  TempDir dir;
+  dir.Write("log.txt", "earlier line\n");
+  const int log = ::open(dir.File("log.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(log, 0);
+  fs::create_symlink("/dev/fd/" + std::to_string(log), dir.Path() / "to-log");  // the user's own link
+  ASSERT_TRUE(ReplaceFile("/dev/fd/" + std::to_string(log), "new line\n", SpecialTarget::kWriteInto).ok());
+  ASSERT_TRUE(ReplaceFile(dir.File("to-log"), "third\n", SpecialTarget::kWriteInto).ok());
+  EXPECT_EQ(ReplaceFile("/proc/self/fd/" + std::to_string(log), "x", SpecialTarget::kRefuse).fault,
+            Fault::kNotRegular);
+  ::close(log);
+  EXPECT_EQ(dir.Read("log.txt"), "earlier line\nnew line\nthird\n");
+  const Outcome closed = ReplaceFile("/dev/fd/" + std::to_string(log), "x", SpecialTarget::kWriteInto);
+  EXPECT_EQ(closed.error, EBADF);
+  EXPECT_EQ(Describe(closed), "Bad file descriptor");
+}
+
+TEST(SafeFileReplace, AReadOnlyFolderRewriteThatShortensTheFilePadsItFirst) {
+  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not stop root (run again unprivileged)";
+  TempDir dir;
+  dir.Write("TAST.CFG", "old content, longer than the new");
+  dir.Write("OTHER", "old content, longer than the new");
+  fs::permissions(dir.Path(), fs::perms::owner_write, fs::perm_options::remove);
+  const Outcome padded = ReplaceFile(dir.File("TAST.CFG"), "new", ReplaceOptions{.padding = '\x1A'});
+  const Outcome longer =
+      ReplaceFile(dir.File("OTHER"), std::string(100, 'n'), ReplaceOptions{.padding = '\x1A'});
+  fs::permissions(dir.Path(), fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_TRUE(padded.ok()) << Describe(padded);
+  ASSERT_TRUE(longer.ok()) << Describe(longer);
+  EXPECT_EQ(dir.Read("TAST.CFG"), "new");  // cut to its length once the padded text is on the disk
+  EXPECT_EQ(dir.Read("OTHER"), std::string(100, 'n'));
 }
 
 }  // namespace
