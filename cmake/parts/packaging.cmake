@@ -85,7 +85,31 @@ install(FILES ${TASTO_MATERIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tasto
 install(FILES ${TASTO_DIST}/tastopisarz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${TASTO_DIST_BUILD}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The program's page names the data folder of the install it is part of, which only the
+# install knows (cpack installs into /usr, cmake --install wherever --prefix says): it is
+# filled in and compressed then.
+file(READ ${TASTO_DIST}/man/tastopisarz.6 TASTO_MAN_SOURCE)
+string(REPLACE "@TASTO_FULL_DATADIR@" "<TASTO_INSTALL_DATADIR>" TASTO_MAN_SOURCE "${TASTO_MAN_SOURCE}")
+string(CONFIGURE "${TASTO_MAN_SOURCE}" TASTO_MAN_SOURCE @ONLY)
+file(WRITE ${TASTO_DIST_BUILD}/man/install/tastopisarz.6.in "${TASTO_MAN_SOURCE}")
+install(CODE "
+  if(IS_ABSOLUTE \"${CMAKE_INSTALL_DATADIR}\")
+    set(TASTO_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  else()
+    set(TASTO_INSTALL_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+  endif()
+  file(READ \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6.in\" page)
+  string(REPLACE \"<TASTO_INSTALL_DATADIR>\" \"\${TASTO_INSTALL_DATADIR}\" page \"\${page}\")
+  file(WRITE \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6\" \"\${page}\")
+  execute_process(COMMAND gzip -9 -n -c \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6\"
+                  OUTPUT_FILE \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6.gz\" RESULT_VARIABLE gzip_result)
+  if(NOT gzip_result EQUAL 0)
+    message(FATAL_ERROR \"gzip of the manual page failed\")
+  endif()
+  file(INSTALL \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6.gz\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6\"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+")
 install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-text.1.gz ${TASTO_DIST_BUILD}/man/tastopisarz-replay.1.gz
               ${TASTO_DIST_BUILD}/man/tastopisarz-postepy.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

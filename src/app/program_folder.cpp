@@ -74,13 +74,24 @@ std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, 
   const std::string own_folder = WithSlash(exe.parent_path().string());
   const std::string name = exe.filename().string();
   ProgramFolder folder;
+  std::string unfit;  // why a portable folder cannot keep the program's files
   if (Exists(own_folder + "TAST.L32")) {
-    folder.folder = own_folder;
-    folder.program_path = own_folder + name;
-    return folder;
+    if (const files::Outcome fit = files::CheckFolder(own_folder); !fit.ok()) {
+      unfit = files::Describe(fit);
+    } else if (::access(own_folder.c_str(), W_OK) != 0) {
+      unfit = std::strerror(errno);
+    } else {
+      folder.folder = own_folder;
+      folder.program_path = own_folder + name;
+      return folder;
+    }
   }
   folder.installed = true;
   folder.installed_files = WithSlash((exe.parent_path() / TASTO_DATA_FROM_BIN).lexically_normal().string());
+  if (!unfit.empty()) {
+    folder.instead_of_portable = true;
+    folder.installed_files = own_folder;
+  }
   std::string data_home;
   if (const std::optional<std::string> xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/') {
     data_home = *xdg;
@@ -92,18 +103,28 @@ std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, 
   }
   folder.folder = WithSlash(data_home) + "tastopisarz/";
   folder.program_path = folder.folder + name;
+  if (folder.instead_of_portable)
+    folder.notice = "the program's files are in " + folder.folder + " (" + own_folder + ": " + unfit + ")";
   return folder;
 }
 
 bool PrepareProgramFolder(const ProgramFolder& folder, std::string& error) {
   if (!folder.installed) return true;
   if (!MakeFolders(folder.folder, error)) return false;
-  for (const std::string& file : kLessonFiles) {
+  if (const files::Outcome fit = files::CheckFolder(folder.folder); !fit.ok()) {
+    error = "the folder " + folder.folder + " is not fit for the program's files (" + files::Describe(fit) +
+            "); it must be the user's own and closed to others";
+    return false;
+  }
+  std::vector<std::string> seeds = kLessonFiles;
+  if (folder.instead_of_portable) seeds.push_back("TAST.CFG");
+  for (const std::string& file : seeds) {
     const std::string target = folder.folder + file;
     if (Exists(target)) continue;  // the user's copy, edited or not, stays
     const files::ReadResult installed = files::ReadRegularFile(folder.installed_files + file, kMaxLessonFileBytes);
     if (!installed.outcome.ok()) continue;  // the start-up check reports the missing file
-    const files::Outcome written = files::ReplaceFile(target, installed.content, files::SpecialTarget::kRefuse);
+    const files::Outcome written =
+        files::ReplaceFile(target, installed.content, files::ReplaceOptions{.trusted_folder = true});
     if (!written.ok()) {
       error = "cannot write " + target + ": " + files::Describe(written);
       return false;

@@ -1,13 +1,20 @@
 // Which folder is the program's folder (where the emulated DOS finds the program, its lesson
 // files and TAST.CFG), decided once at start from where the executable lies:
 //   portable   the executable's own folder holds TAST.L32 (a build folder, an unpacked
-//              archive, a USB stick): everything stays beside the program;
+//              archive, a USB stick) and the user may keep files there (a folder of the
+//              user's or root's that no one else may write to, files::CheckFolder, and
+//              that the user may write): everything stays beside the program;
 //   installed  otherwise: a per-user folder, $XDG_DATA_HOME/tastopisarz/ (an absolute
 //              XDG_DATA_HOME only, as the XDG base directory rules say), else
 //              ~/.local/share/tastopisarz/. It is made at the first start, and every lesson
 //              file missing there is copied from the installed ones (share/tastopisarz/ beside
 //              the executable's bin/); a file that is there, edited or not, is never
-//              overwritten.
+//              overwritten. A portable folder the user may not keep files in (a school's
+//              read-only share, a folder others can write to) is read only: the per-user
+//              folder is used, its missing files copied from the portable one (its TAST.CFG
+//              too, when it has one), and the program says so once at start.
+// A per-user folder that is not fit for the program's files (made by another user, or
+// writable by others) is refused before anything is written into it.
 #pragma once
 
 #include <functional>
@@ -25,6 +32,11 @@ struct ProgramFolder {
   std::string folder;        // the program's folder, ending in '/'
   std::string program_path;  // folder + the executable's name: the program's path for DOS
   std::string installed_files;  // installed only: where the installed lesson files lie, ending in '/'
+  // installed only, in place of a portable folder the user may not keep files in: that folder
+  // is the one installed_files names, and notice says where the program's files are (one
+  // line, for standard error).
+  bool instead_of_portable = false;
+  std::string notice;
 };
 
 // An environment variable's value, or none (getenv in the programs, a table in tests).
@@ -38,10 +50,12 @@ std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, 
                                                  std::string& error);
 
 // For an installed folder: makes the folder (and those above it, mode 0700, as the XDG rules
-// ask) and copies every lesson file that is missing there from the installed ones, each
-// written whole or not at all. An installed file that is missing or unreadable is left to
-// the program's start-up check, which names it. False, with a message in error, when the
-// folder cannot be made or a copy cannot be written. Nothing to do for a portable folder.
+// ask), checks that it is fit for the program's files (files::CheckFolder) and copies every
+// lesson file that is missing there from the installed ones, each written whole or not at
+// all. An installed file that is missing or unreadable is left to the program's start-up
+// check, which names it. False, with a message in error, when the folder cannot be made, is
+// not fit (before anything is written into it) or a copy cannot be written. Nothing to do
+// for a portable folder.
 bool PrepareProgramFolder(const ProgramFolder& folder, std::string& error);
 
 }  // namespace tasto::app

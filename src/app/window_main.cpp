@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     std::cerr << "tastopisarz: " << error << "\n";
     return 1;
   }
+  if (!folder->notice.empty()) std::cerr << "tastopisarz: " << folder->notice << "\n";
   const tasto::StartOptions start{.skip_intro = command.no_intro};
   try {
 #if TASTO_HAS_TERMINAL

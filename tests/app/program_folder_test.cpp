@@ -134,5 +134,71 @@ TEST(ProgramFolder, AMissingInstalledFileIsLeftToTheStartUpCheckAndAReadOnlyHome
   }
 }
 
+// A portable copy in a folder the user may not keep files in is read only: the per-user
+// folder takes its place, seeded from it, and the program says where its files are.
+void ExpectPerUserFolderSeededFrom(const testing::TempDir& portable, const testing::TempDir& data) {
+  std::string error;
+  const std::optional<ProgramFolder> folder = ChooseProgramFolder(
+      portable.File("tastopisarz"), Env({{"XDG_DATA_HOME", data.Path().string()}}), error);
+  ASSERT_TRUE(folder) << error;
+  EXPECT_TRUE(folder->installed);
+  EXPECT_TRUE(folder->instead_of_portable);
+  EXPECT_EQ(folder->folder, data.File("tastopisarz/"));
+  EXPECT_EQ(folder->installed_files, portable.Path().string() + "/");
+  EXPECT_EQ(folder->notice.find("the program's files are in " + data.File("tastopisarz/")), 0u)
+      << folder->notice;
+  ASSERT_TRUE(PrepareProgramFolder(*folder, error)) << error;
+  for (const std::string& file : kLessonFiles) EXPECT_EQ(data.Read("tastopisarz/" + file), "share " + file);
+  EXPECT_EQ(data.Read("tastopisarz/TAST.CFG"), "share settings");
+  EXPECT_EQ(std::distance(fs::directory_iterator(portable.Path()), fs::directory_iterator()), 6)
+      << "nothing made";
+}
+
+void MakeShare(const testing::TempDir& portable) {
+  portable.Write("tastopisarz", "program");
+  for (const std::string& file : kLessonFiles) portable.Write(file, "share " + file);
+  portable.Write("TAST.CFG", "share settings");
+}
+
+TEST(ProgramFolder, APortableFolderOthersCanWriteIsOnlyReadAndThePerUserFolderIsSeededFromIt) {
+  testing::TempDir portable, data;
+  MakeShare(portable);
+  fs::permissions(portable.Path(), fs::perms::all);  // 0777: anyone could plant a file there
+  ExpectPerUserFolderSeededFrom(portable, data);
+}
+
+TEST(ProgramFolder, AReadOnlyPortableFolderIsOnlyReadAndThePerUserFolderIsSeededFromIt) {
+  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not stop root (run again unprivileged)";
+  testing::TempDir portable, data;
+  MakeShare(portable);
+  fs::permissions(portable.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  ExpectPerUserFolderSeededFrom(portable, data);
+  fs::permissions(portable.Path(), fs::perms::owner_all);
+}
+
+TEST(ProgramFolder, APerUserFolderOfAnotherUserOrOpenToOthersIsRefusedBeforeAnythingIsWritten) {
+  InstalledTree tree;
+  fs::create_directories(tree.root.Path() / "data/tastopisarz");
+  fs::permissions(tree.root.Path() / "data/tastopisarz", fs::perms::all);  // made by another user, 0777
+  std::string error;
+  const std::optional<ProgramFolder> folder =
+      ChooseProgramFolder(tree.exe, Env({{"XDG_DATA_HOME", tree.root.File("data")}}), error);
+  ASSERT_TRUE(folder) << error;
+  EXPECT_TRUE(folder->notice.empty());
+  EXPECT_FALSE(PrepareProgramFolder(*folder, error));
+  EXPECT_EQ(error,
+            "the folder " + folder->folder +
+                " is not fit for the program's files (a folder other users can write to); it must be the "
+                "user's own and closed to others");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder->folder), fs::directory_iterator()), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(folder->folder.c_str(), 65534, 65534), 0);
+    fs::permissions(folder->folder, fs::perms::owner_all);
+    EXPECT_FALSE(PrepareProgramFolder(*folder, error));
+    EXPECT_NE(error.find("(a folder of another user)"), std::string::npos) << error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder->folder), fs::directory_iterator()), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tasto::app

@@ -77,6 +77,9 @@ grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/tastopisarz.svg" || fa
 for page in man6/tastopisarz.6 man1/tastopisarz-text.1 man1/tastopisarz-replay.1 man1/tastopisarz-postepy.1; do
   zcat "$prefix/share/man/$page.gz" | grep -q '^\.SH NAME' || fail "no manual page $page"
 done
+# The program's page names the data folder this install has (the package's is /usr/share).
+zcat "$prefix/share/man/man6/tastopisarz.6.gz" | grep -qx '\.IR /usr/share/tastopisarz/ \.' ||
+  fail "the manual page names another data folder: $(zcat "$prefix/share/man/man6/tastopisarz.6.gz" | grep share/tastopisarz)"
 
 # The menu entry's action, as the desktop starts it.
 exec_line=$(sed -n '/^\[Desktop Action no-intro\]/,/^\[/s/^Exec=//p' "$desktop")
@@ -133,6 +136,38 @@ if [ "$mode" = staged ]; then
   close_program
   [ -f "$portable/TAST.CFG" ] || fail "the portable copy wrote no TAST.CFG beside itself"
   [ ! -e "$home/.local" ] || fail "the portable copy made $home/.local"
+
+  # The same copy in a folder the user cannot write (a school's read-only share), started
+  # without TAST.CFG: the first run's answers are kept in the per-user folder, seeded from
+  # the share, and the program says once where its files are.
+  shared=$work/shared
+  mkdir -p "$shared"
+  cp "$prefix/bin/tastopisarz" "$prefix"/share/tastopisarz/TAST.L3? "$shared/"
+  chmod 0555 "$shared"
+  share_home=$work/share-home
+  mkdir -p "$share_home"
+  [ -z "${as_user[*]}" ] || chown 65534:65534 "$share_home"
+  saved_home=$user_home
+  user_home=$share_home
+  exec_line="$shared/tastopisarz --no-intro"
+  start_installed
+  sleep 0.5
+  press_chord Del
+  sleep 0.3
+  press_chord Enter
+  wait_for_menu
+  close_program
+  share_folder=$share_home/.local/share/tastopisarz
+  [ -f "$share_folder/TAST.CFG" ] || fail "the copy in a read-only folder kept no TAST.CFG in $share_folder"
+  [ ! -e "$shared/TAST.CFG" ] || fail "a TAST.CFG was written into the read-only folder"
+  for lesson in TAST.L32 TAST.L33 TAST.L34 TAST.L35; do
+    cmp -s "$shared/$lesson" "$share_folder/$lesson" || fail "$lesson was not copied from the read-only folder"
+  done
+  [ "$(grep -c "the program's files are in $share_folder/" "$work/program.log")" = 1 ] ||
+    fail "the program did not say once where its files are"
+  ! grep -q "Runtime error" "$work/program.log" || fail "the read-only folder ended in a run-time error"
+  chmod 0755 "$shared"
+  user_home=$saved_home
   exec_line=$saved_exec_line
 fi
 
