@@ -120,6 +120,8 @@ std::optional<int> ParseReplayCommand(const std::vector<std::string>& args, Repl
       "Script commands: press CHORD..., down KEY, up KEY, type TEXT, wait MS, pace MS, screen,\n"
       "attrs, sounds. Exit status: the program's, or 2 for a bad command line or script.");
   if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
+  if (command.dir.empty()) return line.Fail("the program's folder DIR is empty", err);
+  if (command.script.empty()) return line.Fail("the script file name is empty", err);
   if (seed_option->count() > 0) command.seed = seed;
   if (!time.empty()) command.start_time_of_day_ms = *ParseTimeOfDay(time);
   command.card = card == "hercules" ? pc::DisplayCard::kHercules : pc::DisplayCard::kVga;
@@ -142,12 +144,12 @@ std::optional<int> ParseTextCommand(const std::vector<std::string>& args, TextCo
                       "FILE is UTF-8 text; writes it as a lesson file\n"
                       "(FILE is a regular file, or - for standard input)")
           ->type_name("FILE");
-  CLI::Option* output_option =
-      line.app
-          .add_option("-o", output,
-                      "Write to OUTPUT (replaced only when the whole conversion\n"
-                      "succeeds, keeping its mode) instead of standard output")
-          ->type_name("OUTPUT");
+  CLI::Option* output_option = line.app
+                                   .add_option("-o", output,
+                                               "Write to OUTPUT (replaced only when the whole conversion\n"
+                                               "succeeds, keeping its mode) instead of standard output\n"
+                                               "(- or /dev/stdout: standard output, appended to after >>)")
+                                   ->type_name("OUTPUT");
   line.app.footer(
       "Only characters that a key of the course types are accepted: letters, digits, the\n"
       "space, the Polish letters and ! @ # $ % ^ & * ( ) - _ = + [ ] { } ; : ' \" , . < > / ?\n"

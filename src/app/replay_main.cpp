@@ -1,14 +1,13 @@
 // tastopisarz-replay [--seed N] [--time HH:MM:SS.hh] [--card vga|hercules] [--no-intro] DIR SCRIPT
 // Runs the program on the scripted machine with DIR as its directory.
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/replay_script.h"
+#include "files/safe_file.h"
 #include "pc/scripted/scripted_machine.h"
 #include "shell/program.h"
 
@@ -18,12 +17,15 @@ int main(int argc, char** argv) {
           tasto::app::ParseReplayCommand({argv + 1, argv + argc}, command, std::cout, std::cerr))
     return *exit;
 
-  std::ifstream in(command.script, std::ios::binary);
-  if (!in) {
-    std::cerr << command.script << ": cannot read the script\n";
+  // A script is a short text: a regular file only (no device, pipe or folder), never waited on.
+  constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+  tasto::files::ReadResult read = tasto::files::ReadRegularFile(command.script, kMaxScriptBytes);
+  if (!read.outcome.ok()) {
+    std::cerr << command.script << ": cannot read the script: " << tasto::files::Describe(read.outcome)
+              << "\n";
     return 2;
   }
-  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string script = std::move(read.content);
 
   std::string dir = command.dir;
   if (dir.back() != '/') dir += '/';

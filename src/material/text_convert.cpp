@@ -71,7 +71,7 @@ MaterialConversion MaterialFromUtf8(std::string_view utf8) {
 }
 
 MaterialConversion MaterialToUtf8(std::string_view mazovia) {
-  if (mazovia.ends_with(static_cast<char>(pc::chr::kCtrlZ))) mazovia.remove_suffix(1);
+  while (mazovia.ends_with(static_cast<char>(pc::chr::kCtrlZ))) mazovia.remove_suffix(1);
   MaterialConversion result;
   std::size_t line = 1, column = 1;
   for (std::size_t i = 0; i < mazovia.size(); ++i) {
@@ -141,7 +141,8 @@ bool ReadAll(std::istream& in, std::string& content, std::string& error) {
 }  // namespace
 
 int ConvertMaterialFile(bool to_utf8, const std::string& input, const std::optional<std::string>& output,
-                        std::istream& in, std::ostream& out, std::ostream& err) {
+                        std::istream& in, std::ostream& out, std::ostream& err,
+                        std::optional<int> out_descriptor) {
   const std::string shown_input = input == "-" ? std::string("standard input") : Shown(input);
   std::string content;
   if (input == "-") {
@@ -164,9 +165,17 @@ int ConvertMaterialFile(bool to_utf8, const std::string& input, const std::optio
     err << shown_input << ":" << converted.line << ":" << converted.column << ": " << converted.problem << "\n";
     return 1;
   }
-  if (!output) {
+  if (!output || *output == "-") {
+    if (out_descriptor) {
+      const files::Outcome written = files::WriteToDescriptor(*out_descriptor, converted.output);
+      if (written.ok()) return 0;
+      err << "standard output: cannot write: " << files::Describe(written) << "\n";
+      return 3;
+    }
     out << converted.output << std::flush;
-    return out ? 0 : 3;
+    if (out) return 0;
+    err << "standard output: cannot write\n";
+    return 3;
   }
   const files::Outcome written = files::ReplaceFile(*output, converted.output, files::SpecialTarget::kWriteInto);
   if (!written.ok()) {
