@@ -12,3 +12,7 @@ if(TASTO_PYTHON3 AND TASTO_STRACE)
             $<TARGET_FILE:tastopisarz-replay> ${CMAKE_BINARY_DIR})
   set_tests_properties(files.a_fault_at_every_call_leaves_the_settings_whole PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
+# Links and folders of a second user, with two throw-away users (root only, skipped otherwise).
+add_test(NAME files.links_and_folders_of_another_user
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/files/two_users_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(files.links_and_folders_of_another_user PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
