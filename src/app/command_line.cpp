@@ -19,8 +19,10 @@ namespace {
 // An app with the conventions all three programs share: --help, --version and a usage
 // line on errors.
 struct CommandLine {
-  CommandLine(std::string name, std::string description, std::string usage)
-      : app(std::move(description), name), name(std::move(name)), usage(std::move(usage)) {
+  CommandLine(std::string program_name, std::string description, std::string usage_line)
+      : app(std::move(description), program_name),
+        name(std::move(program_name)),
+        usage(std::move(usage_line)) {
     app.set_version_flag("--version", this->name + " " + kVersion, "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.get_formatter()->column_width(26);

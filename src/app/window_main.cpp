@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
 #endif
   } catch (const pc::ProgramExit& exit) {
     return exit.code;
-  } catch (const std::exception& error) {
-    std::cerr << "tastopisarz: " << error.what() << "\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "tastopisarz: " << failure.what() << "\n";
     return 1;
   } catch (...) {
     std::cerr << "tastopisarz: unexpected failure\n";
