@@ -7,10 +7,10 @@ option(TASTO_TERMINAL "Build the terminal edition" ON)
 option(TASTO_TERMINAL_SOUND "Sound in the terminal edition through SDL audio, when SDL2 is found" ON)
 if(TASTO_TERMINAL)
   set(TASTO_TERMINAL_DIR ${CMAKE_SOURCE_DIR}/src/pc/terminal)
-  add_library(tasto_terminal STATIC
-    ${TASTO_TERMINAL_DIR}/kitty_input.cpp
-    ${TASTO_TERMINAL_DIR}/cell_painter.cpp
-    ${TASTO_TERMINAL_DIR}/terminal_machine.cpp)
+  # Every file of src/pc/terminal/ but the speakers, of which the one chosen below is built.
+  file(GLOB TASTO_TERMINAL_SOURCES CONFIGURE_DEPENDS ${TASTO_TERMINAL_DIR}/*.cpp)
+  list(FILTER TASTO_TERMINAL_SOURCES EXCLUDE REGEX "/terminal_speaker_[^/]*\\.cpp$")
+  add_library(tasto_terminal STATIC ${TASTO_TERMINAL_SOURCES})
   target_link_libraries(tasto_terminal PUBLIC tastocore tasto_host_posix)
   if(TASTO_TERMINAL_SOUND AND NOT TARGET SDL2::SDL2)
     find_package(SDL2 QUIET)
