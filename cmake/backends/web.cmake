@@ -48,7 +48,7 @@ file(GLOB TASTO_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/pc/web/*.c
 add_executable(tastopisarz-web ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp ${TASTO_WEB_SOURCES})
 target_link_libraries(tastopisarz-web PRIVATE tastocore)
 set_target_properties(tastopisarz-web PROPERTIES OUTPUT_NAME tastopisarz SUFFIX .js)
-add_dependencies(tastopisarz-web tasto_material)
+add_dependencies(tastopisarz-web tasto_lesson_files)
 set(TASTO_WEB_PRELOAD)
 foreach(lesson 32 33 34 35)
   list(APPEND TASTO_WEB_PRELOAD "SHELL:--preload-file ${CMAKE_BINARY_DIR}/TAST.L${lesson}@/tasto/TAST.L${lesson}")

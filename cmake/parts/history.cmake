@@ -1,35 +1,10 @@
-# The learner's history (src/history/): a library of its own on SQLite, linked by the programs
-# that record runs or report on them, and by the tests.
-if(EMSCRIPTEN AND NOT EXISTS ${CMAKE_SOURCE_DIR}/cmake/web_sqlite.cmake)
+# The learner's history (src/history/) is a layer of the core, tasto_history (its SQLite:
+# cmake/layers/history.cmake), that the programs have through tastocore. Here: the history's own
+# tool and its benchmark (bench/history_bench.cpp: sizes and times of a ten-year store).
+if(EMSCRIPTEN OR NOT TARGET tasto_history)
   return()
 endif()
-find_package(Threads REQUIRED)
-file(GLOB TASTO_HISTORY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/history/*.cpp)
-add_library(tasto_history STATIC ${TASTO_HISTORY_SOURCES})
-if(EMSCRIPTEN)
-  include(${CMAKE_SOURCE_DIR}/cmake/web_sqlite.cmake)
-  target_link_libraries(tasto_history PUBLIC tastocore tasto_sqlite)
-else()
-  find_package(SQLite3 REQUIRED)
-  target_link_libraries(tasto_history PUBLIC tastocore SQLite::SQLite3 Threads::Threads)
-endif()
-foreach(program tastopisarz tastopisarz-replay)
-  if(TARGET ${program})
-    target_link_libraries(${program} PRIVATE tasto_history)
-  endif()
-endforeach()
-
-# The history's own tool.
-if(NOT EMSCRIPTEN)
-  add_executable(tastopisarz-postepy ${CMAKE_SOURCE_DIR}/src/app/progress_main.cpp)
-  target_link_libraries(tastopisarz-postepy PRIVATE tasto_app tasto_history)
-endif()
-if(TARGET tasto_app)
-  target_link_libraries(tasto_app PUBLIC tasto_history)
-endif()
-
-# The history's benchmark (bench/history_bench.cpp): sizes and times of a ten-year store.
-if(NOT EMSCRIPTEN)
-  add_executable(tasto-bench-history ${CMAKE_SOURCE_DIR}/bench/history_bench.cpp)
-  target_link_libraries(tasto-bench-history PRIVATE tasto_app tasto_history)
-endif()
+add_executable(tastopisarz-postepy ${CMAKE_SOURCE_DIR}/src/app/progress_main.cpp)
+target_link_libraries(tastopisarz-postepy PRIVATE tasto_app)
+add_executable(tasto-bench-history ${CMAKE_SOURCE_DIR}/bench/history_bench.cpp)
+target_link_libraries(tasto-bench-history PRIVATE tasto_app)

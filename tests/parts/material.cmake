@@ -1,7 +1,7 @@
-# The tests read the built lesson files (and copy them into program directories), so they
-# are built first.
-add_dependencies(tasto_tests tasto_material)
-target_compile_definitions(tasto_tests PRIVATE TASTO_MATERIAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}/data")
+# The tests read the built lesson files (and copy them into program directories): the test
+# program is linked after they are made (its objects do not wait for them).
+add_dependencies(tasto_tests tasto_lesson_files)
+target_compile_definitions(tasto_test_objects PRIVATE TASTO_MATERIAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}/data")
 
 # The lesson material's words against the Polish dictionary; skipped without hunspell.
 add_test(NAME MaterialSpelling

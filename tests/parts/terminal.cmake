@@ -3,9 +3,9 @@
 if(TARGET tasto_terminal)
   target_link_libraries(tasto_tests PRIVATE tasto_terminal)
 else()
-  get_target_property(sources tasto_tests SOURCES)
-  list(FILTER sources EXCLUDE REGEX "/tests/terminal/")
-  set_property(TARGET tasto_tests PROPERTY SOURCES ${sources})
+  get_target_property(sources tasto_test_objects SOURCES)
+  list(FILTER sources EXCLUDE REGEX "(^|/)terminal/")
+  set_property(TARGET tasto_test_objects PROPERTY SOURCES ${sources})
 endif()
 
 # The whole program on a pseudo-terminal fed with the protocol's key codes (python3, as the

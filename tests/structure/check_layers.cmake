@@ -1,10 +1,12 @@
 # Fails when a file of src/ includes a header of a folder above its own: the folders form
 # layers, each built only on those below it. Run as
 #   cmake -DSOURCE_DIR=<top of the tree> -P check_layers.cmake
-# The order, bottom to top (CONTRIBUTING.md explains it). A back end of src/pc/ is included
-# only by itself and by src/app/; src/pc/host/ is what every back end shares.
+# The order, bottom to top, is the build's (cmake/layer_order.cmake; CONTRIBUTING.md explains
+# it), whose compiler already refuses most climbing includes; this test also reads the headers
+# and the files no library compiles. A back end of src/pc/ is included only by itself and by
+# src/app/; src/pc/host/ is what every back end shares.
 cmake_policy(SET CMP0057 NEW)
-set(TASTO_LAYERS text pc files run dos screen input keyboard config material lessons history info shell app)
+include(${SOURCE_DIR}/cmake/layer_order.cmake)
 set(TASTO_BACK_ENDS scripted sdl terminal web)
 set(TASTO_SHARED_BY_BACK_ENDS host)
 
