@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/polish_font.h"
+#include "lessons/run_lesson.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 #include "text/code_page.h"
@@ -102,8 +103,8 @@ TEST(LessonCatalogue, ExplanationsKeepTheirWordingRules) {
   EXPECT_NE(Prose(26).find("palcem innej ręki niż ta"), std::string::npos);
 }
 
-// Every page written as the lesson writes it: three texts from column 4 of row 16, wrapping
-// at column 80, must end by row 24 (the cursor may stop at column 1 of row 25, no further).
+// Every page as the lesson writes it: three texts from column 4 of row 16, wrapping at
+// column 80, must end by row 24 (the cursor may stop at column 1 of row 25, no further).
 class ExplanationLayout : public testing::ProgramFixture {};
 
 TEST_F(ExplanationLayout, EveryExplanationFitsRows16To24) {
@@ -111,11 +112,10 @@ TEST_F(ExplanationLayout, EveryExplanationFitsRows16To24) {
     SCOPED_TRACE(n);
     const LessonDefinition& lesson = Lesson(n);
     ClearScreen();
-    GoTo(4, 16);
+    ShowLessonPage(n);
     std::string all;
     for (std::string_view text : lesson.explanation) {
       EXPECT_LE(text.size(), 255u);
-      Write(ConvertText(text));
       all += text;
     }
     const pc::TextScreen& screen = machine_.Screen();
@@ -127,21 +127,15 @@ TEST_F(ExplanationLayout, EveryExplanationFitsRows16To24) {
   }
 }
 
-// Every lesson page as the Polish font shows it, for reading by eye and for the spelling
-// check of the texts (tests/lessons/check_lesson_spelling.sh).
+// Every lesson page as the lesson shows it with the Polish font, for reading by eye and for
+// the spelling check of the texts (tests/lessons/check_lesson_spelling.sh).
 TEST_F(ExplanationLayout, AllLessonPages) {
   settings.polishMode = PolishMode::kSoftwareFont;
   LoadPolishFont();
   std::string pages;
   for (int n = 1; n <= kLessonCount; ++n) {
-    const LessonDefinition& lesson = Lesson(n);
     ClearScreen();
-    GoTo(37, 14);
-    Write("Lekcja " + std::to_string(n));
-    GoTo((82 - static_cast<int>(lesson.topic.size())) / 2, 15);
-    Write(lesson.topic);
-    GoTo(4, 16);
-    for (std::string_view text : lesson.explanation) Write(text);
+    ShowLessonPage(n);
     const std::string screen = machine_.ScreenText();
     for (int row = 14; row <= 24; ++row) pages += testing::Row(screen, row) + "\n";
   }
