@@ -48,12 +48,8 @@ void KeyboardHook(void* context) {
         down = static_cast<std::uint8_t>(down & ~bit);
       } else if (!(down & bit)) {
         down = static_cast<std::uint8_t>(down | bit);
-        m.FreshPress = byte;
-        m.FreshLeftShift = m.LeftShift;
-        m.FreshRightShift = m.RightShift;
-        m.FreshLeftAlt = m.LeftAlt;
-        m.FreshRightAlt = m.RightAlt;
-        m.FreshPressMs = run.machine.NowMs();
+        m.FreshPressQueue[m.FreshPresses % kFreshPressSlots] = {byte,      m.LeftShift, m.RightShift,
+                                                                m.LeftAlt, m.RightAlt,  run.machine.NowMs()};
         ++m.FreshPresses;
       }
       break;

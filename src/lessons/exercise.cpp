@@ -268,39 +268,56 @@ void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& l
   pc::Machine& machine = TheMachine();
   const std::uint8_t previous = key;
   key = 0;
+  const ModifierState& m = TheRun().modifierState;
+  const auto waiting = [&] { return static_cast<std::uint8_t>(m.FreshPresses - pressesTaken); };
   // The rounds sleep: the wait ends at the end of the first round in which the last scan
-  // code differs from the previous key, or after the 150th.
+  // code differs from the previous key or a fresh press waits, or after the 150th.
   const std::uint64_t start = machine.NowMs();
   const std::uint64_t last = start + kRounds * kRoundMs;
-  const ModifierState& m = TheRun().modifierState;
-  const bool changed = machine.WaitUntil(last, [&] { return m.LastScanCode != previous; });
+  const bool changed = machine.WaitUntil(last, [&] { return m.LastScanCode != previous || waiting() != 0; });
   if (changed) {
     const std::uint64_t elapsed = machine.NowMs() - start;
     const std::uint64_t round_end = start + std::max<std::uint64_t>(1, (elapsed + kRoundMs - 1) / kRoundMs) * kRoundMs;
     machine.WaitUntil(round_end, [] { return false; });
   }
   while (machine.KeyPressed()) machine.ReadKey();
-  if (m.FreshPresses != pressesTaken && m.LastScanCode != m.FreshPress) {
-    // A press that came and went (or gave way to another key's repeats) since the previous
-    // key was taken: take it as it was made.
-    key = m.FreshPress;
-    leftShift = m.FreshLeftShift != 0;
-    rightShift = m.FreshRightShift != 0;
-    leftAlt = m.FreshLeftAlt != 0;
-    rightAlt = m.FreshRightAlt != 0;
-    if (madeAtMs) *madeAtMs = m.FreshPressMs;
-  } else {
+  std::uint64_t made = 0;
+  for (;;) {
+    // Of more presses than the hook keeps, the oldest are gone.
+    if (waiting() > kFreshPressSlots)
+      pressesTaken = static_cast<std::uint8_t>(m.FreshPresses - kFreshPressSlots);
+    const std::uint8_t count = waiting();
+    const FreshPress& oldest = FreshPressNumber(m, pressesTaken);
+    if (count >= 2 || (count == 1 && m.LastScanCode != oldest.code)) {
+      // A press made since the previous key was taken that is not the key down now (it came
+      // and went while the run was busy, or more keys came after it): take it as it was made.
+      key = oldest.code;
+      leftShift = oldest.leftShift != 0;
+      rightShift = oldest.rightShift != 0;
+      leftAlt = oldest.leftAlt != 0;
+      rightAlt = oldest.rightAlt != 0;
+      made = oldest.ms;
+      ++pressesTaken;
+      break;
+    }
+    if (m.LastScanCode >= 1 && m.LastScanCode <= pc::kReleaseBit) {
+      // The key down now: the one fresh press waiting, or a held key's repeat.
+      key = m.LastScanCode;
+      leftShift = m.LeftShift != 0;
+      rightShift = m.RightShift != 0;
+      leftAlt = m.LeftAlt != 0;
+      rightAlt = m.RightAlt != 0;
+      made = count == 1 ? oldest.ms : machine.NowMs();
+      pressesTaken = m.FreshPresses;
+      break;
+    }
     // A release counts as no key: wait for the next press.
-    machine.WaitUntil(pc::kNoDeadline, [&] { return m.LastScanCode >= 1 && m.LastScanCode <= pc::kReleaseBit; });
-    key = m.LastScanCode;
-    leftShift = m.LeftShift != 0;
-    rightShift = m.RightShift != 0;
-    leftAlt = m.LeftAlt != 0;
-    rightAlt = m.RightAlt != 0;
-    // A press that came since the previous key is this one; otherwise a held key repeats.
-    if (madeAtMs) *madeAtMs = m.FreshPresses != pressesTaken ? m.FreshPressMs : machine.NowMs();
+    const std::uint8_t seen = m.FreshPresses;
+    machine.WaitUntil(pc::kNoDeadline, [&] {
+      return (m.LastScanCode >= 1 && m.LastScanCode <= pc::kReleaseBit) || m.FreshPresses != seen;
+    });
   }
-  pressesTaken = m.FreshPresses;
+  if (madeAtMs) *madeAtMs = made;
   while (machine.KeyPressed()) machine.ReadKey();
 }
 

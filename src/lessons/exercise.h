@@ -42,7 +42,7 @@ struct ExerciseRun {
   int length = 0;
   int position = 1;
   std::uint8_t lastKey = 0;  // the key code WaitLessonKey returned last; 0 at the start
-  std::uint8_t pressesTaken = 0;  // the hook's FreshPresses when the last key was taken
+  std::uint8_t pressesTaken = 0;  // of the hook's FreshPresses, those taken (or made before the run)
   int arrowColumn = 1, arrowRow = 18;
   ModifierFlags required;  // for the current position
   ModifierFlags pressed;   // held with the last key
@@ -67,15 +67,16 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
 // Waits for the next key press on the hook's ModifierState and returns its scan code
 // (1..128) in key and the Shift and Alt sides held as it was taken. On entry key holds the
 // code the previous call returned: while that key is still down (its make code repeating),
-// it is taken again only after 150 polling rounds of 2 ms, about every 300 ms. Shift and
+// it is taken again only after 150 polling rounds of 2 ms, about every 300 ms, or as soon
+// as a fresh press comes. Shift and
 // Alt alone never come back as a key, and the BIOS buffer is emptied on the way.
-// pressesTaken holds the hook's FreshPresses as the previous key was taken (as the run
-// began, before the first); when a fresh press came since and the last scan code is no
-// longer that press (it came and went while the run was busy, as in the 150 ms after a
-// wrong key), that press is taken with the sides it was made with, instead of being lost.
-// Only the last such press is kept: there is no type-ahead beyond it. On return
-// pressesTaken is brought up to date, and madeAtMs (when given) holds the machine's clock
-// (NowMs) when the key was pressed: the fresh press's moment, or the moment a repeat was taken.
+// pressesTaken counts the hook's fresh presses the run has taken (as the run began: all
+// made before it). While fresh presses wait that are not the key down now (they came and
+// went while the run was busy, as in the 150 ms after a wrong key, or more keys came after
+// them), the oldest is taken with the sides it was made with: every press is taken once,
+// in order, as far as the hook's queue reaches. On return pressesTaken is brought up to
+// date, and madeAtMs (when given) holds the machine's clock (NowMs) when the key was
+// pressed: the fresh press's moment, or the moment a held key's repeat was taken.
 void WaitLessonKey(std::uint8_t& key, bool& leftShift, bool& rightShift, bool& leftAlt, bool& rightAlt,
                    std::uint8_t& pressesTaken, std::uint64_t* madeAtMs = nullptr);
 

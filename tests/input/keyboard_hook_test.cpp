@@ -45,45 +45,60 @@ TEST_F(KeyboardHookTest, TracksLeftAndRightShiftAndAlt) {
   EXPECT_EQ(modifierState.RightShift, 1);
 }
 
-// Besides the last scan code the hook keeps the last fresh press: a make code that follows
-// its own break (or comes first), counted, with the four sides as they were at that press.
-// A held key's repeated make codes are no fresh presses; Shift, Alt, Ctrl and the prefix
-// are none either.
-TEST_F(KeyboardHookTest, KeepsTheLastFreshPressWithItsSides) {
+// Besides the last scan code the hook keeps the fresh presses in order: make codes that
+// follow their own break (or come first), counted, each with the four sides as they were at
+// that press and the clock. A held key's repeated make codes are no fresh presses; Shift,
+// Alt, Ctrl and the prefix are none either.
+TEST_F(KeyboardHookTest, QueuesTheFreshPressesWithTheirSides) {
   struct Case {
     const char* what;
     std::vector<int> bytes;
-    int presses;  // fresh presses counted
-    int code;     // the last one's make code
-    std::array<bool, 4> sides;  // left Shift, right Shift, left Alt, right Alt
+    std::vector<int> codes;     // the fresh presses' make codes
+    std::array<bool, 4> sides;  // the last one's: left Shift, right Shift, left Alt, right Alt
   };
   const std::array<bool, 4> none{}, lshift{true, false, false, false}, ralt{false, false, false, true};
   const std::vector<Case> cases = {
-      {"nothing", {}, 0, 0, none},
-      {"a press", {30}, 1, 30, none},
-      {"a press and its release", {30, 158}, 1, 30, none},
-      {"a held key repeating", {30, 30, 30, 30}, 1, 30, none},
-      {"pressed again after its break", {30, 158, 30}, 2, 30, none},
-      {"a second key while the first is held", {30, 31, 31}, 2, 31, none},
-      {"the first again after the second's press", {30, 31, 30}, 2, 31, none},
-      {"with the left Shift held", {42, 30, 170}, 1, 30, lshift},
-      {"Shift pressed after the key", {30, 42}, 1, 30, none},
-      {"with the right Alt", {224, 56, 30, 158, 224, 184}, 1, 30, ralt},
-      {"Shift and Alt alone", {42, 170, 56, 184, 224, 56, 224, 184}, 0, 0, none},
-      {"Ctrl press and release", {29, 157}, 0, 0, none},
-      {"an arrow behind the prefix", {224, 72, 224, 200, 224, 72}, 2, 72, none},
+      {"nothing", {}, {}, none},
+      {"a press", {30}, {30}, none},
+      {"a press and its release", {30, 158}, {30}, none},
+      {"a held key repeating", {30, 30, 30, 30}, {30}, none},
+      {"pressed again after its break", {30, 158, 30}, {30, 30}, none},
+      {"a second key while the first is held", {30, 31, 31}, {30, 31}, none},
+      {"the first again after the second's press", {30, 31, 30}, {30, 31}, none},
+      {"three keys come and go", {30, 158, 31, 159, 32, 160}, {30, 31, 32}, none},
+      {"with the left Shift held", {42, 30, 170}, {30}, lshift},
+      {"Shift pressed after the key", {30, 42}, {30}, none},
+      {"with the right Alt", {224, 56, 30, 158, 224, 184}, {30}, ralt},
+      {"Shift and Alt alone", {42, 170, 56, 184, 224, 56, 224, 184}, {}, none},
+      {"Ctrl press and release", {29, 157}, {}, none},
+      {"an arrow behind the prefix", {224, 72, 224, 200, 224, 72}, {72, 72}, none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RestoreKeyboardVector();
     InstallKeyboardHook();
     for (int b : c.bytes) machine_.Keys().Interrupt(static_cast<std::uint8_t>(b));
-    EXPECT_EQ(modifierState.FreshPresses, c.presses);
-    EXPECT_EQ(modifierState.FreshPress, c.code);
-    const std::array<bool, 4> sides{modifierState.FreshLeftShift != 0, modifierState.FreshRightShift != 0,
-                              modifierState.FreshLeftAlt != 0, modifierState.FreshRightAlt != 0};
+    ASSERT_EQ(modifierState.FreshPresses, c.codes.size());
+    for (std::size_t n = 0; n < c.codes.size(); ++n)
+      EXPECT_EQ(FreshPressNumber(modifierState, static_cast<std::uint8_t>(n)).code, c.codes[n]) << n;
+    if (c.codes.empty()) continue;
+    const FreshPress& last = FreshPressNumber(modifierState, static_cast<std::uint8_t>(c.codes.size() - 1));
+    const std::array<bool, 4> sides{last.leftShift != 0, last.rightShift != 0, last.leftAlt != 0,
+                                    last.rightAlt != 0};
     EXPECT_EQ(sides, c.sides);
   }
+}
+
+// The queue keeps the last 16 presses; the count wraps at 256 in step with the slots.
+TEST_F(KeyboardHookTest, TheQueueKeepsTheLastSixteenPresses) {
+  for (int n = 0; n < 300; ++n) {
+    const int code = 16 + n % 10;  // Q to P
+    machine_.Keys().Interrupt(static_cast<std::uint8_t>(code));
+    machine_.Keys().Interrupt(static_cast<std::uint8_t>(code + 128));
+  }
+  EXPECT_EQ(modifierState.FreshPresses, 300 % 256);
+  for (int n = 300 - 16; n < 300; ++n)
+    EXPECT_EQ(FreshPressNumber(modifierState, static_cast<std::uint8_t>(n)).code, 16 + n % 10) << n;
 }
 
 TEST_F(KeyboardHookTest, RightCtrlEndsThePrefixSoAltAfterItIsLeftAlt) {

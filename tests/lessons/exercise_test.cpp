@@ -262,10 +262,10 @@ TEST_F(ExerciseTest, AHeldKeyIsTakenAgainEvery150Rounds) {
 }
 
 // A fast typist: the key after a wrong one goes down 60 ms after it and comes up again
-// within the 150 ms that the run spends on the error. The hook remembered that press, so it
-// is taken, with the Shift held at the press (released again before the run looks), rather
-// than lost and every later key judged one position off. Only the last such press is
-// kept: of two presses in the pause the first is lost, as before.
+// within the 150 ms that the run spends on the error. The hook queued that press, so it is
+// taken, with the Shift held at the press (released again before the run looks), rather
+// than lost and every later key judged one position off; of two presses in the pause both
+// are taken, in order.
 TEST_F(ExerciseTest, AKeyPressedAndReleasedWhileAWrongKeyIsHandledIsTaken) {
   const struct {
     const char* what;
@@ -279,7 +279,14 @@ TEST_F(ExerciseTest, AKeyPressedAndReleasedWhileAWrongKeyIsHandledIsTaken) {
       {"mode 2, with the right Shift", ExerciseMode::TextWithHints, "aS", {"x", "RShift+s"}, {}, 1},
       {"mode 3", ExerciseMode::TextWithoutHints, "asd", {"x", "d"}, {}, 1},
       {"mode 3, then Backspace", ExerciseMode::TextWithoutHints, "asd", {"x", "Backspace"}, {"s", "d"}, 0},
-      {"mode 1, two presses in the pause", ExerciseMode::KeyboardOnly, "as", {"x", "s", "d"}, {"s"}, 2},
+      {"mode 1, two presses in the pause", ExerciseMode::KeyboardOnly, "asd", {"x", "s", "d"}, {}, 1},
+      {"mode 2, three presses in the pause",
+       ExerciseMode::TextWithHints,
+       "asdf",
+       {"x", "s", "d", "f"},
+       {},
+       1},
+      {"mode 3, two presses in the pause", ExerciseMode::TextWithoutHints, "asdf", {"x", "d", "f"}, {}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

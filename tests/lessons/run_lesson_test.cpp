@@ -257,6 +257,55 @@ TEST_F(LessonTest, LessonTwentyThreeHandsBackEveryPressAndTheFigures) {
   }
 }
 
+// A fast typist's slip: after a wrong key the next keys come within its 150 ms pause, one
+// or two of them, and go up again before the pause is over. Each is taken, in order, so
+// the lesson ends with its 40 characters and the one error.
+TEST_F(LessonTest, KeysTypedDuringAWrongKeysPauseAreAllTaken) {
+  const struct {
+    int lesson;
+    std::uint64_t pace;   // in the pause
+    std::size_t inPause;  // characters typed in it
+  } cases[] = {{22, 30, 1}, {22, 25, 2}, {31, 25, 2}, {23, 20, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "lesson " << c.lesson << ", " << c.inPause << " in the pause");
+    // An assertion ends its case only.
+    [&] {
+      run_.reset();  // a fresh run on a fresh machine
+      SetUp();
+      TheRun().randomGenerator.seed(kSeed);
+      const std::string text = c.lesson == 31
+                                   ? TwoLineDrill(DrillCharactersFor(31, PolishMode::kPlainLetters))
+                                   : DrillOf(c.lesson);
+      // Mode 3 moves on past the wrong letter: that position is not typed again.
+      const std::size_t next = c.lesson == 31 ? 6 : 5;
+      const std::string wrong = text[5] == 'q' ? "p" : "q";
+      machine_->SetPace(120);
+      machine_->Press("Space");
+      TypeText(text.substr(0, 5));
+      machine_->SetPace(c.pace);
+      machine_->Press(wrong);
+      TypeText(text.substr(next, c.inPause));
+      machine_->SetPace(120);  // the next key goes down within the pause too
+      TypeText(text.substr(next + c.inPause));
+      std::string page;
+      Check([&] { page = Screen(); });
+      machine_->Press("Esc");
+      record_ = {};
+      ASSERT_TRUE(Run(c.lesson)) << Screen();
+      ASSERT_EQ(record_.runs.size(), 1u);
+      const RunRecord& run = record_.runs[0];
+      EXPECT_FALSE(run.aborted);
+      EXPECT_EQ(run.characters, 40);
+      EXPECT_EQ(run.errors, 1);
+      EXPECT_NE(testing::Row(page, 19).find("ilosc bledow: 1"), std::string::npos) << page;
+      // Every press taken, in the order typed.
+      ASSERT_EQ(run.presses.size(), c.lesson == 31 ? text.size() : text.size() + 1);
+      for (std::size_t i = 0; i < run.presses.size(); ++i)
+        EXPECT_EQ(run.presses[i].outcome, i == 5 ? PressOutcome::kWrong : PressOutcome::kRight) << i;
+    }();
+  }
+}
+
 TEST_F(LessonTest, LessonTwentyEightWithThePolishFont) {
   UsePolishFont();
   const std::string drill = DrillOf(28);
