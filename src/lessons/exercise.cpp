@@ -358,6 +358,8 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
       RunLongText(run, paragraph);
       break;
   }
+  // Nothing typed while the run handled its last key reaches what follows the run.
+  while (TheMachine().KeyPressed()) TheMachine().ReadKey();
   errors = run.errors;
   aborted = run.aborted;
   if (presses) *presses = std::move(run.presses);

@@ -60,7 +60,8 @@ struct ExerciseRun {
 // of the picture left lit. Enter is character 13, Backspace 8. For LongText the text is one
 // character whose code is the number of the paragraph of TAST.L35 to type. A character with
 // no key in the table cannot be typed and is left out of the text; at most 250 characters
-// are taken. When presses is given, every press taken and judged is appended to it.
+// are taken. Keys typed while the last key was handled are dropped: none reaches what
+// follows the run. When presses is given, every press taken and judged is appended to it.
 void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors, bool& aborted,
                  std::vector<PressRecord>* presses = nullptr);
 

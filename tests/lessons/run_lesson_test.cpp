@@ -306,6 +306,36 @@ TEST_F(LessonTest, KeysTypedDuringAWrongKeysPauseAreAllTaken) {
   }
 }
 
+// A key pressed while the run handles its last key (the 150 ms of a wrong one) is no answer
+// to the result page: the page stands until a key after it.
+TEST_F(LessonTest, AKeyDuringTheLastKeysPauseDoesNotLeaveTheResults) {
+  const struct { int lesson; } cases[] = {{32}, {35}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lesson);
+    [&] {
+      run_.reset();
+      SetUp();
+      dir_.Write("TAST.L32", "ala ma\r\nkot\r\npies\r\n");
+      dir_.Write("TAST.L35", "ab\r\n*****\r\nab\r\n*****\r\n");
+      TheRun().randomGenerator.seed(kSeed);
+      const std::string text = c.lesson == 32 ? PickMaterialLines("TAST.L32").text : std::string("ab\r");
+      machine_->Press("Space");
+      TypeText(text.substr(0, text.size() - 1));
+      machine_->SetPace(20);
+      machine_->Press("x");  // the last key, wrong
+      machine_->Press("a");  // in its pause
+      machine_->SetPace(100);
+      machine_->Wait(1000);
+      std::string page;
+      Check([&] { page = Screen(); });
+      machine_->Press("Esc");
+      ASSERT_TRUE(Run(c.lesson));
+      EXPECT_EQ(testing::Row(page, 17).substr(0, 18), "   Koniec nauki...") << page;
+      EXPECT_EQ(record_.runs.size(), 1u);
+    }();
+  }
+}
+
 TEST_F(LessonTest, LessonTwentyEightWithThePolishFont) {
   UsePolishFont();
   const std::string drill = DrillOf(28);
