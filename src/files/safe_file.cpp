@@ -82,21 +82,28 @@ std::optional<int> DescriptorOfExactName(const std::string& path) {
 struct Resolved {
   std::string path;
   std::optional<int> descriptor;
+  bool system_link = false;  // a link of /proc (the running program, a descriptor): the system follows it
 };
 Outcome Resolve(std::string path, Resolved& resolved) {
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
     if (const std::optional<int> fd = DescriptorOfExactName(path)) {
-      resolved = {path, fd};
+      resolved = {path, fd, true};
+      return {};
+    }
+    // The system's own links name what a process has open, which may have no name any more
+    // (a program file replaced by a new build): they are opened as they stand.
+    if (path.starts_with("/proc/")) {
+      resolved = {path, std::nullopt, true};
       return {};
     }
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return System(errno);
-      resolved = {path, std::nullopt};
+      resolved = {path, std::nullopt, false};
       return {};
     }
     if (!S_ISLNK(st.st_mode)) {
-      resolved = {path, std::nullopt};
+      resolved = {path, std::nullopt, false};
       return {};
     }
     if (!OwnedByUserOrRoot(st)) return {Fault::kForeignLink, 0};
@@ -306,8 +313,8 @@ ReadResult ReadRegularFile(const std::string& path, std::size_t max_bytes) {
   ReadResult result;
   Resolved resolved;
   if (result.outcome = Resolve(path, resolved); !result.outcome.ok()) return result;
-  // The name found is no link (a link put there since is not followed), or a descriptor's.
-  const int no_follow = resolved.descriptor ? 0 : O_NOFOLLOW;
+  // The name found is no link (a link put there since is not followed), or the system's.
+  const int no_follow = resolved.system_link ? 0 : O_NOFOLLOW;
   Descriptor fd(::open(resolved.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_follow));
   if (!fd.Valid()) {
     result.outcome = System(errno);
@@ -405,7 +412,7 @@ Outcome WriteToDescriptor(int fd, std::string_view content) {
 }
 
 Outcome ReplaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options) {
-  Resolved resolved{path, std::nullopt};
+  Resolved resolved{path, std::nullopt, false};
   if (options.follow_link) {
     if (const Outcome outcome = Resolve(path, resolved); !outcome.ok()) return outcome;
   } else {
