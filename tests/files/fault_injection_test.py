@@ -95,7 +95,9 @@ class Scenario:
         paths = [a for n in self.watched for a in ("-P", os.path.join(folder, n))]
         command = self.prefix + ["strace", "-f", "-qq", "-o", log] + paths + strace_args + [
             "--", REPLAY, "--no-intro", folder, self.script]
-        result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+        # The leak checker of a sanitizer build cannot work under a tracer.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60, env=env)
         with open(log) as f:
             lines = f.readlines()
         calls = [line for line in lines if CALL.match(line)]
