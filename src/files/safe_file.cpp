@@ -152,10 +152,14 @@ int WriteAllAt(int fd, std::string_view content, off_t offset) {
   return 0;
 }
 
-// Takes an exclusive lock on an open file, waiting for another holder; a file system
-// without locks is taken as it is.
+// Takes an exclusive lock on an open file, waiting a while for another holder (a save of
+// another copy takes milliseconds); one that holds it longer (anyone who may read the file
+// can lock it) is not waited for, nor is a file system without locks.
 void Lock(int fd) {
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  constexpr int kMostWaitMs = 2000;
+  for (int waited = 0; waited < kMostWaitMs; ++waited) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
+    ::usleep(1000);
   }
 }
 
