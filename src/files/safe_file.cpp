@@ -245,7 +245,7 @@ Outcome WriteInto(const std::string& path, std::string_view content) {
 // the new content, padded to the old length where the reader allows it, goes in with one
 // write and reaches the disk before the file is cut to its length.
 Outcome RewriteInPlace(const std::string& path, const struct stat& expected, std::string_view content,
-                       char padding) {
+                       char padding, const std::optional<Ownership>& like) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.Valid()) return System(errno);
   struct stat st {};
@@ -254,6 +254,9 @@ Outcome RewriteInPlace(const std::string& path, const struct stat& expected, std
     return {Fault::kNotRegular, 0};
   Lock(fd.Get());
   if (::fstat(fd.Get(), &st) != 0) return System(errno);  // as the last rewrite left it
+  // A mode asked for (a copy of a private file) is the file's before the content goes in.
+  if (like && (st.st_mode & 07777) != (like->mode & 07777) && ::fchmod(fd.Get(), like->mode & 07777) != 0)
+    return System(errno);
   const auto old_size = static_cast<std::size_t>(st.st_size);
   std::string padded;
   std::string_view body = content;
@@ -461,7 +464,7 @@ Outcome ReplaceFile(const std::string& path, std::string_view content, const Rep
 #ifdef __EMSCRIPTEN__
       if (const int failure = KeepInBrowserStore(target, content)) return System(failure);
 #endif
-      return RewriteInPlace(target, old, content, options.padding);
+      return RewriteInPlace(target, old, content, options.padding, options.like);
     }
     return System(error);
   }

@@ -405,13 +405,16 @@ TEST(SafeFileReplace, AReadOnlyFolderRewriteThatShortensTheFilePadsItFirst) {
   dir.Write("OTHER", "old content, longer than the new");
   fs::permissions(dir.Path(), fs::perms::owner_write, fs::perm_options::remove);
   const Outcome padded = ReplaceFile(dir.File("TAST.CFG"), "new", ReplaceOptions{.padding = '\x1A'});
+  // A copy of a private file: its mode is set before the content goes in.
   const Outcome longer =
-      ReplaceFile(dir.File("OTHER"), std::string(100, 'n'), ReplaceOptions{.padding = '\x1A'});
+      ReplaceFile(dir.File("OTHER"), std::string(100, 'n'),
+                  ReplaceOptions{.like = Ownership{0600, ::geteuid(), ::getegid()}, .padding = '\x1A'});
   fs::permissions(dir.Path(), fs::perms::owner_write, fs::perm_options::add);
   ASSERT_TRUE(padded.ok()) << Describe(padded);
   ASSERT_TRUE(longer.ok()) << Describe(longer);
   EXPECT_EQ(dir.Read("TAST.CFG"), "new");  // cut to its length once the padded text is on the disk
   EXPECT_EQ(dir.Read("OTHER"), std::string(100, 'n'));
+  EXPECT_EQ(ModeOf(dir.File("OTHER")) & 07777, 0600u);
 }
 
 }  // namespace
