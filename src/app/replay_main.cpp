@@ -1,5 +1,6 @@
 // tastopisarz-replay [--seed N] [--time HH:MM:SS.hh] [--card vga|hercules] [--no-intro] DIR SCRIPT
-// Runs the program on the scripted machine with DIR as its directory.
+// Runs the program on the scripted machine with DIR as its directory; the runs of lessons are
+// recorded in DIR/historia.sqlite as the program records them.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/replay_script.h"
 #include "files/safe_file.h"
+#include "history/history_recorder.h"
 #include "pc/scripted/scripted_machine.h"
 #include "shell/program.h"
 
@@ -39,8 +41,11 @@ int main(int argc, char** argv) {
     std::cerr << command.script << ":" << error->line << ": " << error->message << "\n";
     return 2;
   }
+  // The runs go into DIR/historia.sqlite, as the program's own go into its folder.
+  tasto::history::Recorder history({.folder = dir});
   try {
-    const int code = tasto::RunProgram(machine, command.seed, {.skip_intro = command.no_intro});
+    const int code =
+        tasto::RunProgram(machine, command.seed, {.skip_intro = command.no_intro, .run_observer = history.Observer()});
     std::cout << machine.ScreenText() << "exit " << code << "\n";
     return code;
   } catch (const pc::ScriptExhausted&) {

@@ -15,6 +15,7 @@
 
 #include "app/command_line.h"
 #include "app/program_folder.h"
+#include "history/history_recorder.h"
 #include "shell/program.h"
 #if TASTO_HAS_WINDOW
 #include "pc/sdl/sdl_machine.h"
@@ -69,7 +70,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!folder->notice.empty()) std::cerr << "tastopisarz: " << folder->notice << "\n";
-  const tasto::StartOptions start{.skip_intro = command.no_intro};
+  // Every run of a lesson goes into the history in the program's folder, written off the
+  // lesson's way; the recorder ends (writing what is left) after the machine.
+  tasto::history::Recorder history({.folder = folder->folder});
+  const tasto::StartOptions start{.skip_intro = command.no_intro, .run_observer = history.Observer()};
   try {
 #if TASTO_HAS_TERMINAL
     if (InTerminal(command)) {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "history/history_store.h"
-#include "history/progress.h"
+#include "history/labels.h"
+#include "history/stored_run.h"
 
 namespace tasto::history {
 

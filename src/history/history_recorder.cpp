@@ -70,7 +70,21 @@ void Recorder::Record(const RunRecord& run) {
   }
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({run, at});
+    queue_.push_back({run, at, std::nullopt});
+  }
+  wake_.notify_all();
+}
+
+void Recorder::Record(StoredRun run) {
+  if (!options_.background) {
+    std::vector<StoredRun> runs{std::move(run)};
+    Write(runs);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    const std::time_t at = static_cast<std::time_t>(run.at);
+    queue_.push_back({RunRecord{}, at, std::move(run)});
   }
   wake_.notify_all();
 }
@@ -94,7 +108,8 @@ void Recorder::Work() {
     }
     std::vector<StoredRun> runs;
     while (!queue_.empty()) {
-      runs.push_back(MakeStoredRun(queue_.front().run, queue_.front().at, options_.altRule));
+      Pending& next = queue_.front();
+      runs.push_back(next.stored ? std::move(*next.stored) : MakeStoredRun(next.run, next.at, options_.altRule));
       queue_.pop_front();
     }
     busy_ = true;
@@ -126,6 +141,7 @@ void Recorder::Write(std::vector<StoredRun>& runs) {
     std::size_t added = 0;
     if (store_ && store_->Add(unsaved_, added, status)) {
       unsaved_.clear();
+      if (options_.closeAfterWrite) store_.reset();
       return;
     }
     store_.reset();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@ class Recorder {
     std::function<std::time_t()> clock{};           // the host's wall clock; time() when empty
     std::function<void(const std::string&)> say{};  // the one message; standard error when empty
     std::string altRule{};                          // stored with every run
+    bool closeAfterWrite = false;  // the store closed after each write (so that others may read it)
   };
   explicit Recorder(Options options);
   // Writes what is still waiting, then ends the writer.
@@ -39,6 +41,8 @@ class Recorder {
   Recorder& operator=(const Recorder&) = delete;
 
   void Record(const RunRecord& run);
+  // A run already in the history's form (the page hands runs over so).
+  void Record(StoredRun run);
   // An observer for StartOptions that hands each run to Record.
   RunObserver Observer();
   // Waits until every run handed over has been written or given up on.
@@ -50,6 +54,7 @@ class Recorder {
   struct Pending {
     RunRecord run;
     std::time_t at;
+    std::optional<StoredRun> stored;  // when handed over as such
   };
   void Work();
   void Write(std::vector<StoredRun>& runs);

@@ -13,7 +13,7 @@ namespace {
 // A prepared statement that finalizes itself.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
+  Statement(sqlite3* db, const char* sql) {
     code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
   }
   ~Statement() { sqlite3_finalize(stmt_); }
@@ -43,7 +43,6 @@ class Statement {
   }
 
  private:
-  sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   int code_;
 };
@@ -120,16 +119,6 @@ CREATE TRIGGER wrong_presses_total AFTER INSERT ON wrong_presses BEGIN
 END;
 )sql";
 
-std::string NewUid(std::int64_t at) {
-  // Drawn from the system each time: a generator's state would be shared by forked copies.
-  std::random_device random;
-  const unsigned long long high = random(), low = random();
-  char text[40];
-  std::snprintf(text, sizeof text, "%llx-%08llx%08llx", static_cast<unsigned long long>(at),
-                high & 0xffffffffull, low & 0xffffffffull);
-  return text;
-}
-
 // A path as the path of a file: URI, its reserved characters escaped.
 std::string UriPath(const std::string& path) {
   std::string out;
@@ -178,39 +167,6 @@ Status StatusOf(sqlite3* db, int code) {
   return status;
 }
 
-std::string LocalTimeText(std::time_t at) {
-  std::tm local{};
-  localtime_r(&at, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-StoredRun MakeStoredRun(const RunRecord& run, std::time_t at, const std::string& altRule) {
-  StoredRun stored;
-  stored.uid = NewUid(at);
-  stored.at = at;
-  stored.local = LocalTimeText(at);
-  stored.lesson = run.lesson;
-  stored.mode = static_cast<int>(run.mode);
-  stored.aborted = run.aborted;
-  if (!run.aborted) {
-    stored.characters = run.characters;
-    stored.errors = run.errors;
-    stored.hundredths = run.hundredths;
-    stored.speed = run.speed;
-    stored.precision = run.precision;
-    stored.grade = run.grade;
-  }
-  stored.polish = static_cast<int>(run.polishMode);
-  stored.altRule = altRule;
-  constexpr std::uint32_t kDay = 24u * 3600u * 100u;
-  stored.elapsed = run.endHundredths >= run.startHundredths ? run.endHundredths - run.startHundredths
-                                                            : run.endHundredths + kDay - run.startHundredths;
-  stored.tally = TallyPresses(run.presses);
-  return stored;
-}
-
 const std::vector<const char*>& Store::MigrationSteps() {
   static const std::vector<const char*> steps = {kFirstSchema, kSecondSchema};
   return steps;
@@ -241,6 +197,11 @@ std::unique_ptr<Store> Store::OpenOnce(const std::string& path, Access access, i
   std::unique_ptr<Store> store(new Store(db));
   sqlite3_busy_timeout(db, busy_ms);
   sqlite3_extended_result_codes(db, 1);
+#ifdef __EMSCRIPTEN__
+  // The page's file system has no shared memory: a connection keeps the WAL index in its own
+  // memory, holding the file while it is open (the page's history opens it for each use).
+  if (!Exec(db, "PRAGMA locking_mode=EXCLUSIVE", status)) return nullptr;
+#endif
   int version = ReadVersion(db, status);
   if (version < 0 && !write &&
       (status.failure == Failure::kCannotOpen || status.failure == Failure::kReadOnly)) {
@@ -382,6 +343,10 @@ bool Store::Add(const std::vector<StoredRun>& runs, std::size_t& added, Status& 
   }
   if (code == SQLITE_OK) {
     code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+#ifdef __EMSCRIPTEN__
+    // The page keeps the store's file, not its WAL, in the browser's storage.
+    if (code == SQLITE_OK) sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+#endif
     if (code == SQLITE_OK) return true;
   }
   status = StatusOf(db_, code);

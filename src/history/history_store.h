@@ -18,38 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "history/key_tally.h"
-#include "lessons/lesson_record.h"
+#include "history/stored_run.h"
 
 struct sqlite3;
 
 namespace tasto::history {
 
-inline constexpr const char* kStoreName = "historia.sqlite";
 inline constexpr int kSchemaVersion = 2;
-
-// One run as the history keeps it.
-struct StoredRun {
-  std::string uid;      // unique across stores: an import skips runs it already holds
-  std::int64_t at = 0;  // the host's wall clock as the run ended, seconds since 1970 (UTC)
-  std::string local;    // the same in local time, "YYYY-MM-DD HH:MM:SS"
-  int lesson = 0;
-  int mode = 0;  // ExerciseMode, 1..4
-  bool aborted = false;
-  int characters = 0, errors = 0;
-  std::uint32_t hundredths = 0;
-  int speed = 0, precision = 0;
-  std::string grade;          // UTF-8
-  int polish = 0;             // PolishMode
-  std::string altRule;        // how Polish letters are typed with Alt; empty when not known
-  std::uint32_t elapsed = 0;  // hundredths from the first key to the end (also of an aborted run)
-  RunTally tally;             // empty unless loaded with the keys
-};
-
-// A run's row, with the wall clock reading at.
-StoredRun MakeStoredRun(const RunRecord& run, std::time_t at, const std::string& altRule = "");
-// "YYYY-MM-DD HH:MM:SS" in local time.
-std::string LocalTimeText(std::time_t at);
 
 enum class Failure {
   kNone,

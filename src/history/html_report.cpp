@@ -8,8 +8,6 @@ namespace tasto::history {
 namespace {
 
 const char* const kLevelNames[] = {"Wszystkie poziomy", "Poziom I", "Poziom II", "Poziom III"};
-const char* const kGradeNames[] = {"",      "niedostateczna", "mierna",  "dostateczna",
-                                   "dobra", "bardzo dobra",   "celująca"};
 const char* const kGradeColours[] = {"#ccc",    "#c62828", "#ef6c00", "#f9a825",
                                      "#7cb342", "#2e7d32", "#1565c0"};
 
@@ -209,10 +207,15 @@ std::string HtmlReport(const Progress& progress, const KeyboardPicture& picture,
       "th{background:#f2f2f2}td.t{text-align:left}\n</style>\n</head>\n<body>\n<h1>Postępy w nauce "
       "pisania</h1>\n<p>" +
       EscapeXml(title) + "</p>\n";
+  return html + HtmlPanel(progress, picture) + "</body>\n</html>\n";
+}
+
+std::string HtmlPanel(const Progress& progress, const KeyboardPicture& picture) {
+  std::string html;
   int finished = 0;
   for (const StoredRun& run : progress.runs) finished += !run.aborted;
   if (progress.runs.empty())
-    return html + "<p>Nie ma jeszcze żadnego przebiegu lekcji.</p>\n</body>\n</html>\n";
+    return "<p>Nie ma jeszcze żadnego przebiegu lekcji.</p>\n";
   html += "<p>Przebiegów: <b>" + std::to_string(progress.runs.size()) + "</b> (ukończonych " +
           std::to_string(finished) + "), od " + progress.runs.front().local.substr(0, 10) + " do " +
           progress.runs.back().local.substr(0, 10) + ".</p>\n<h2>Prędkość i precyzja</h2>\n";
@@ -250,7 +253,7 @@ std::string HtmlReport(const Progress& progress, const KeyboardPicture& picture,
     }
     html += "</table>\n";
   }
-  return html + "</body>\n</html>\n";
+  return html;
 }
 
 }  // namespace tasto::history

@@ -33,6 +33,9 @@ std::string GradeChartSvg(const Progress& progress);
 // their wrong-side presses.
 std::string HeatMapSvg(const Progress& progress, const KeyboardPicture& picture);
 
+// The report's body: the figures, the charts, the tables and the heat map (the HTML report's
+// and the page's panel).
+std::string HtmlPanel(const Progress& progress, const KeyboardPicture& picture);
 // The whole page; title names the learner or the store.
 std::string HtmlReport(const Progress& progress, const KeyboardPicture& picture, const std::string& title);
 

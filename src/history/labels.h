@@ -1,0 +1,20 @@
+// The names the views give to what the history holds: levels, grades, keys and modifiers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tasto::history {
+
+// "Poziom I" lessons 1-21, "Poziom II" 22-30, "Poziom III" 31-35: 1, 2 or 3.
+int LevelOf(int lesson);
+// The grade's rank, 1 "niedostateczna" .. 6 "celująca"; 0 for an unknown text.
+int GradeRank(const std::string& grade);
+
+// The character a key and modifier set types, as UTF-8 ("f", "F", "ą", "Spacja"), or the
+// key's name with its modifiers when no character of the course is typed so.
+std::string KeyLabel(std::uint8_t key, std::uint8_t mods);
+// "lewy Shift", "prawy Alt", …: the modifiers of a set, joined by " + "; empty for none.
+std::string ModifierNames(std::uint8_t mods);
+
+}  // namespace tasto::history
