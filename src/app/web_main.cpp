@@ -8,6 +8,7 @@
 // on request.
 #include <emscripten.h>
 
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,8 @@
 
 #include "config/config_file.h"
 #include "files/browser_store.h"
+#include "history/export.h"
+#include "history/stored_run.h"
 #include "pc/web/web_machine.h"
 #include "shell/program.h"
 
@@ -31,6 +34,10 @@ EM_JS(int, tasto_web_skip_intro, (), { return Module.tasto.skipIntro() ? 1 : 0; 
 // when the user asks for a new run.
 EM_ASYNC_JS(void, tasto_web_finished, (int code, const char* failure), {
   await Module.tasto.finished(code, UTF8ToString(failure));
+});
+// Hands a run to the page's history (web/history.js), which keeps it in its own module.
+EM_JS(void, tasto_web_history_run, (const char* json), {
+  if (globalThis.tastoHistory) globalThis.tastoHistory.record(UTF8ToString(json));
 });
 EM_JS(void, tasto_web_fail, (const char* message), { Module.tasto.fail(UTF8ToString(message)); });
 // The browser keeps nothing for the page: the page says so beside the screen.
@@ -56,7 +63,13 @@ int main() {
     try {
       machine.reset();
       machine = std::make_unique<pc::WebMachine>(pc::WebMachine::Options{.program_path = kProgramFile});
-      code = tasto::RunProgram(*machine, std::nullopt, {.skip_intro = tasto_web_skip_intro() != 0});
+      // Each run of a lesson, in the history's form, to the page's history.
+      const tasto::RunObserver history = [](const tasto::RunRecord& run) {
+        const std::string json = tasto::history::ExportJson({tasto::history::MakeStoredRun(run, std::time(nullptr))}, {});
+        tasto_web_history_run(json.c_str());
+      };
+      code = tasto::RunProgram(*machine, std::nullopt,
+                               {.skip_intro = tasto_web_skip_intro() != 0, .run_observer = history});
       machine->Flush();
       failure = machine->FailureMessage();
     } catch (const std::exception& failure) {
