@@ -6,7 +6,8 @@
 const kCache = 'tastopisarz';
 const kFiles = ['./', 'index.html', 'page.js', 'page.css', 'tastopisarz.js', 'tastopisarz.wasm',
                 'tastopisarz.data', 'manifest.webmanifest', 'icons/192x192/apps/tastopisarz.png',
-                'icons/512x512/apps/tastopisarz.png'];
+                'icons/512x512/apps/tastopisarz.png', 'history.js', 'tastopisarz-historia.js',
+                'tastopisarz-historia.wasm'];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(kCache).then(cache => cache.addAll(kFiles)).then(() => self.skipWaiting()));
