@@ -1,5 +1,8 @@
 #include "history/history_recorder.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -43,7 +46,15 @@ std::string MoveAside(const std::string& path, std::time_t now) {
 
 Recorder::Recorder(Options options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = [] { return std::time(nullptr); };
-  if (options_.background) worker_ = std::thread([this] { Work(); });
+  if (options_.background) {
+    // The writer takes no signals: they stay with the threads of the program, whose handlers
+    // expect them there (the terminal's given back on SIGTERM).
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    worker_ = std::thread([this] { Work(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
 }
 
 Recorder::~Recorder() {
