@@ -7,6 +7,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "files/safe_file.h"
+
 namespace tasto::history {
 namespace {
 
@@ -21,6 +23,15 @@ std::string Reason(const Status& status) {
     case Failure::kCorrupt: return "plik jest uszkodzony (" + status.reason + ")";
     case Failure::kTooNew: return "plik zapisała nowsza wersja programu";
     default: return status.reason;
+  }
+}
+
+std::string UntrustedReason(const files::Outcome& outcome) {
+  switch (outcome.fault) {
+    case files::Fault::kForeignFolder: return "folder należy do innego użytkownika";
+    case files::Fault::kOpenFolder: return "do folderu mogą pisać inni użytkownicy";
+    case files::Fault::kForeignLink: return "to dowiązanie innego użytkownika";
+    default: return files::Describe(outcome);
   }
 }
 
@@ -146,6 +157,17 @@ void Recorder::Write(std::vector<StoredRun>& runs) {
   if (given_up_) return;
   unsaved_.insert(unsaved_.end(), std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
   const std::string path = StorePath();
+  // The store is the program's file as the others are: never in a folder of another user or
+  // one that others may write to, never through another user's link.
+  if (!store_) {
+    const files::Outcome trusted = files::CheckProgramFile(path);
+    if (!trusted.ok() && trusted.fault != files::Fault::kSystem) {
+      given_up_ = true;
+      Say("tastopisarz: nie można zapisać historii w " + path + ": " + UntrustedReason(trusted) +
+          "; lekcje idą dalej bez zapisu");
+      return;
+    }
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     Status status;
     if (!store_) store_ = Store::Open(path, Store::Access::kWrite, options_.busy_ms, status);

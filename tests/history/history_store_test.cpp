@@ -312,6 +312,22 @@ TEST(HistoryRecorder, AStoreThatCannotBeOpenedIsSaidOnceAndTheRunsWait) {
   EXPECT_EQ(ReadRuns(folder + kStoreName).size(), 3u);
 }
 
+TEST(HistoryRecorder, AFolderOthersMayWriteToGetsNoStore) {
+  TempDir dir;
+  const std::string folder = dir.Path().string() + "/";
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);  // 0777, no sticky bit
+  std::vector<std::string> said;
+  {
+    Recorder recorder({.folder = folder, .background = false,
+                       .say = [&](const std::string& text) { said.push_back(text); }});
+    recorder.Record(SampleRun());
+    recorder.Record(SampleRun());
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("mogą pisać inni"), std::string::npos) << said[0];
+  EXPECT_FALSE(std::filesystem::exists(folder + kStoreName));
+}
+
 // Runs count runs through a recorder of its own in a child process; returns its pid.
 pid_t RecordInChild(const std::string& folder, int count, int report_fd) {
   const pid_t pid = fork();
