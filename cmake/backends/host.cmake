@@ -7,3 +7,20 @@ endif()
 file(GLOB TASTO_HOST_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/pc/host/posix/*.cpp)
 add_library(tasto_host_posix STATIC ${TASTO_HOST_POSIX_SOURCES})
 target_link_libraries(tasto_host_posix PUBLIC tastocore)
+
+# The speaker (src/pc/host/speaker/): through SDL's audio when SDL2's headers are there and the
+# window or the terminal's sound is built (the library itself is loaded at the first tone),
+# silent otherwise.
+if((NOT DEFINED TASTO_WINDOW OR TASTO_WINDOW) OR (NOT DEFINED TASTO_TERMINAL_SOUND OR TASTO_TERMINAL_SOUND))
+  find_package(SDL2 QUIET)
+endif()
+set(TASTO_SPEAKER_DIR ${CMAKE_SOURCE_DIR}/src/pc/host/speaker)
+if(TARGET SDL2::SDL2)
+  add_library(tasto_host_speaker STATIC ${TASTO_SPEAKER_DIR}/speaker_sdl.cpp)
+  # SDL's headers only.
+  target_include_directories(tasto_host_speaker PRIVATE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(tasto_host_speaker PRIVATE ${CMAKE_DL_LIBS})
+else()
+  add_library(tasto_host_speaker STATIC ${TASTO_SPEAKER_DIR}/speaker_silent.cpp)
+endif()
+target_link_libraries(tasto_host_speaker PUBLIC tastocore)

@@ -112,12 +112,11 @@ bool ShownScreen::BlinkShows(const TextScreen& screen, const Font& font) const {
          UnderlineShows(screen, font, {true, false}, screen.Column(), screen.Row());
 }
 
-std::span<const CellRect> ShownScreen::Update(const TextScreen& screen, const Font& font, BlinkPhase phase,
-                                              std::span<std::uint8_t> dots) {
+std::span<const CellRect> ShownScreen::Changes(const TextScreen& screen, const Font& font, BlinkPhase phase) {
   rects_.clear();
+  changed_.fill(false);
   if (!MayHaveChanged(screen, font, phase)) return rects_;
   const bool all = !valid_ || font.Generation() != font_generation_;
-  std::array<bool, kCells> changed{};
   bool any_changed = false, any_blinks = false;
   for (int row = 1, i = 0; row <= TextScreen::kRows; ++row)
     for (int column = 1; column <= TextScreen::kColumns; ++column, ++i) {
@@ -128,8 +127,7 @@ std::span<const CellRect> ShownScreen::Update(const TextScreen& screen, const Fo
       any_blinks = any_blinks || (cell.attr & 0x80);
       if (!all && look == looks_[i]) continue;
       looks_[i] = look;
-      changed[i] = any_changed = true;
-      RenderCell(screen, font, phase, column, row, dots);
+      changed_[i] = any_changed = true;
     }
   valid_ = true;
   screen_generation_ = screen.Generation();
@@ -138,7 +136,16 @@ std::span<const CellRect> ShownScreen::Update(const TextScreen& screen, const Fo
   row_ = screen.Row();
   phase_ = phase;
   any_blinks_ = any_blinks;
-  if (any_changed) CoverChanges(changed);
+  if (any_changed) CoverChanges(changed_);
+  return rects_;
+}
+
+std::span<const CellRect> ShownScreen::Update(const TextScreen& screen, const Font& font, BlinkPhase phase,
+                                              std::span<std::uint8_t> dots) {
+  Changes(screen, font, phase);
+  for (int row = 1, i = 0; row <= TextScreen::kRows; ++row)
+    for (int column = 1; column <= TextScreen::kColumns; ++column, ++i)
+      if (changed_[i]) RenderCell(screen, font, phase, column, row, dots);
   return rects_;
 }
 

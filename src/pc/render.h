@@ -95,9 +95,15 @@ class ShownScreen {
   // dots are then those RenderScreen would draw, as long as nobody else wrote into them.
   std::span<const CellRect> Update(const TextScreen& screen, const Font& font, BlinkPhase phase,
                                    std::span<std::uint8_t> dots);
+  // The same without drawing, for a display that draws cells its own way (as characters):
+  // the cells that look different are only marked (ChangedCells).
+  std::span<const CellRect> Changes(const TextScreen& screen, const Font& font, BlinkPhase phase);
+
+  static constexpr int kCells = TextScreen::kColumns * TextScreen::kRows;
+  // The cells the last Update or Changes found different, by (row - 1) * 80 + column - 1.
+  const std::array<bool, kCells>& ChangedCells() const { return changed_; }
 
  private:
-  static constexpr int kCells = TextScreen::kColumns * TextScreen::kRows;
   // What decides the dots of a cell besides the font.
   struct Look {
     std::uint8_t ch = 0, attr = 0;
@@ -112,6 +118,7 @@ class ShownScreen {
   BlinkPhase phase_;
   bool any_blinks_ = false;
   std::array<Look, kCells> looks_{};
+  std::array<bool, kCells> changed_{};
   std::vector<CellRect> rects_;
 };
 

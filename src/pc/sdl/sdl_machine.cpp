@@ -24,13 +24,6 @@
 namespace pc {
 namespace {
 
-// The VGA draws 70 frames a second; drawing more often would show nothing new.
-constexpr std::uint64_t kFrameMs = 1000 / 70;
-constexpr int kAudioRate = 44100;
-constexpr int kAudioBufferSamples = 512;
-constexpr std::int16_t kAudioAmplitude = 6000;
-constexpr std::uint64_t kAudioCloseAfterSilenceMs = 5000;
-constexpr std::uint64_t kAudioOpenInWaitsFromMs = 250;
 
 // The largest whole factor at which the window, with room for its frame, fits the desktop.
 int StartScale() {
@@ -108,7 +101,7 @@ SdlMachine::SdlMachine(Options options)
 }
 
 SdlMachine::~SdlMachine() {
-  CloseAudio();
+  speaker_.Close();
   SDL_FreeSurface(staging_);
   if (x_ && x_->gc) x_->free_gc(x_->display, x_->gc);
   SDL_DestroyWindow(window_);
@@ -288,21 +281,12 @@ void SdlMachine::Sleep(std::uint64_t deadline_ms) {
     Present(false);
     std::uint64_t now = ClockMs();
     if (now >= deadline_ms) return;
-    // The picture is up and the program waits long enough: now the sound device may take
-    // its time to open (opening it in a short wait, the 10 ms of a beep, would lengthen it).
-    if (audio_ == Audio::kWanted && deadline_ms - now >= kAudioOpenInWaitsFromMs) {
-      OpenAudioWhenWanted();
-      now = ClockMs();
-      if (now >= deadline_ms) return;
-    }
-    CloseAudioWhenSilent(now);
-    // Wake for the next blink too, to draw it, when it shows; NextBlinkChangeMs is always
-    // after now.
-    const std::uint64_t wake = shown_.BlinkShows(Screen(), CharacterGenerator())
-                                   ? std::min(deadline_ms, NextBlinkChangeMs(now))
-                                   : deadline_ms;
-    const int timeout_ms = wake == kNoDeadline ? -1 : static_cast<int>(std::min<std::uint64_t>(wake - now, INT_MAX));
-    if (InputReady(timeout_ms)) return;
+    // The picture is up and the program waits: the sound device may open or close now.
+    speaker_.InWait(deadline_ms == kNoDeadline ? kNoDeadline : deadline_ms - now);
+    now = ClockMs();
+    if (now >= deadline_ms) return;
+    const bool blinks = shown_.BlinkShows(Screen(), CharacterGenerator());
+    if (InputReady(PollTimeoutMs(now, WakeMs(now, deadline_ms, blinks, speaker_.MsUntilDue())))) return;
   }
 }
 
@@ -312,7 +296,7 @@ void SdlMachine::Present(bool throttled) {
   const std::uint64_t now = ClockMs();
   const BlinkPhase phase = BlinkPhaseAt(now);
   if (!surface_stale_ && !shown_.MayHaveChanged(screen, font, phase)) return;
-  if (throttled && presented_once_ && now - last_present_ms_ < kFrameMs) return;
+  if (!policy_.Due(now, throttled)) return;
 
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
@@ -337,8 +321,7 @@ void SdlMachine::Present(bool throttled) {
   }
   if (surface_stale_) shown_.Invalidate();
   const std::span<const CellRect> cells = shown_.Update(screen, font, phase, dots_);
-  last_present_ms_ = now;
-  presented_once_ = true;
+  policy_.Presented(now);
 
   // Only the pixels of the cells that changed go to the surface and on to the screen.
   SDL_Rect rects[ShownScreen::kMaxRects];
@@ -368,80 +351,7 @@ void SdlMachine::Present(bool throttled) {
   surface_stale_ = false;
 }
 
-void SdlMachine::OpenAudioWhenWanted() {
-  if (audio_ != Audio::kWanted) return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    audio_ = Audio::kUnavailable;  // no sound: the program runs silent
-    pending_changes_.clear();
-    return;
-  }
-  SDL_AudioSpec want{};
-  want.freq = kAudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = kAudioBufferSamples;
-  want.callback = &SdlMachine::AudioCallback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) {
-    // Without the subsystem no thread of SDL's keeps looking for a device coming up.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_ = Audio::kUnavailable;
-    pending_changes_.clear();
-    return;
-  }
-  wave_ = std::make_unique<SpeakerWave>(have.freq, kAudioAmplitude);
-  // The changes made while the device was closed play with their own timing, so that a
-  // 10 ms beep lasts 10 ms however late the device came up. The device is still paused.
-  for (const SpeakerChange& change : pending_changes_) wave_->Change(change.at_ms, change.hz);
-  pending_changes_.clear();
-  audio_device_ = device;
-  audio_ = Audio::kOpen;
-  SDL_PauseAudioDevice(device, 0);
-}
-
-void SdlMachine::CloseAudio() {
-  if (audio_ != Audio::kOpen) return;
-  SDL_CloseAudioDevice(audio_device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  wave_.reset();
-  audio_ = Audio::kClosed;
-}
-
-void SdlMachine::CloseAudioWhenSilent(std::uint64_t now_ms) {
-  if (audio_ == Audio::kOpen && SpeakerHz() == 0 && now_ms - last_speaker_change_ms_ >= kAudioCloseAfterSilenceMs)
-    CloseAudio();
-}
-
-void SdlMachine::AudioCallback(void* self, std::uint8_t* stream, int length) {
-  auto* machine = static_cast<SdlMachine*>(self);
-  machine->wave_->Fill(std::span(reinterpret_cast<std::int16_t*>(stream),
-                                 static_cast<std::size_t>(length) / sizeof(std::int16_t)),
-                       machine->ClockMs());
-}
-
-void SdlMachine::OnSpeaker(unsigned hz) {
-  last_speaker_change_ms_ = ClockMs();
-  switch (audio_) {
-    case Audio::kUnavailable:
-      return;
-    case Audio::kOpen:
-      SDL_LockAudioDevice(audio_device_);
-      wave_->Change(last_speaker_change_ms_, hz);
-      SDL_UnlockAudioDevice(audio_device_);
-      return;
-    case Audio::kClosed:
-    case Audio::kWanted:
-      // The device opens once the program waits with its picture up (Sleep), never on the
-      // way from a key to its picture; the tones wait for it with their times.
-      if (pending_changes_.size() == kMaxPendingChanges) pending_changes_.pop_front();
-      pending_changes_.push_back({last_speaker_change_ms_, hz});
-      audio_ = Audio::kWanted;
-      return;
-  }
-}
+void SdlMachine::OnSpeaker(unsigned hz) { speaker_.Change(hz); }
 
 void SdlMachine::OnFailure(std::string_view message) {
   std::cerr << "tastopisarz: " << message << std::endl;
@@ -452,10 +362,9 @@ void SdlMachine::OnFailure(std::string_view message) {
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
   while (!close_requested_) {
     Present(false);
+    speaker_.InWait(kNoDeadline);
     const std::uint64_t now = ClockMs();
-    CloseAudioWhenSilent(now);
-    // Wake for the next blink too, to draw it.
-    if (!InputReady(static_cast<int>(std::min<std::uint64_t>(NextBlinkChangeMs(now) - now, INT_MAX)))) continue;
+    if (!InputReady(PollTimeoutMs(now, WakeMs(now, kNoDeadline, true, speaker_.MsUntilDue())))) continue;
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {

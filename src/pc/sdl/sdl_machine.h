@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,9 +24,10 @@
 
 #include "pc/host/held_keys.h"
 #include "pc/host/posix/signal_pipe.h"
+#include "pc/host/present_policy.h"
+#include "pc/host/speaker/speaker.h"
 #include "pc/machine.h"
 #include "pc/render.h"
-#include "pc/speaker_wave.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -85,10 +85,6 @@ class SdlMachine : public Machine {
   // Is there input to take: events in SDL's or Xlib's queue, bytes on the X connection, a
   // termination signal? Waits up to timeout_ms for some (0: only looks, -1: no limit).
   bool InputReady(int timeout_ms);
-  void OpenAudioWhenWanted();
-  void CloseAudio();
-  void CloseAudioWhenSilent(std::uint64_t now_ms);
-  static void AudioCallback(void* self, std::uint8_t* stream, int length);
 
   std::string program_path_;
   std::string title_;
@@ -98,9 +94,8 @@ class SdlMachine : public Machine {
   ShownScreen shown_;  // what the dots and the window show
   std::unique_ptr<PictureScaler> scaler_;  // for the window surface's size
   SDL_Surface* staging_ = nullptr;  // for surfaces of another pixel format
-  bool presented_once_ = false;
+  PresentPolicy policy_;
   bool surface_stale_ = true;  // the window's surface is new or lost its content
-  std::uint64_t last_present_ms_ = 0;
   HeldKeys keys_;
   std::unique_ptr<SignalPipe> signals_;  // from the start of SDL's video to its end
   bool close_requested_ = false;
@@ -108,21 +103,7 @@ class SdlMachine : public Machine {
   // The X connection and the Xlib calls the window makes itself, under X11.
   struct XLink;
   std::unique_ptr<XLink> x_;
-  // The audio subsystem and its device start when the first tone sounds, once the picture
-  // is up; they stop after a spell of silence (the device's thread would otherwise wake a
-  // hundred times a second, SDL's a few times looking for devices) and start again for the
-  // next tone. If they cannot start, the machine stays silent.
-  enum class Audio { kClosed, kWanted, kOpen, kUnavailable };
-  Audio audio_ = Audio::kClosed;
-  std::uint32_t audio_device_ = 0;  // valid while kOpen
-  std::uint64_t last_speaker_change_ms_ = 0;
-  struct SpeakerChange {
-    std::uint64_t at_ms;
-    unsigned hz;
-  };
-  static constexpr std::size_t kMaxPendingChanges = 64;
-  std::deque<SpeakerChange> pending_changes_;  // while kWanted, in time order
-  std::unique_ptr<SpeakerWave> wave_;
+  Speaker speaker_;
 };
 
 }  // namespace pc

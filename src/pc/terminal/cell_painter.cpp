@@ -73,6 +73,14 @@ void CellPainter::SetColours(std::uint8_t attr, bool foreground_matters, std::st
 }
 
 void CellPainter::Paint(const TextScreen& screen, const Font& font, std::string& out) {
+  std::array<bool, TextScreen::kColumns * TextScreen::kRows> all;
+  all.fill(true);
+  Paint(screen, font, all, out);
+}
+
+void CellPainter::Paint(const TextScreen& screen, const Font& font,
+                        const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates,
+                        std::string& out) {
   cells_written_ = 0;
   if (!valid_) {
     // Default colours for the blank around the screen, then every cell anew.
@@ -82,9 +90,11 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font, std::string&
   }
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const int index = (row - 1) * TextScreen::kColumns + (column - 1);
+      if (valid_ && !candidates[index]) continue;
       const Cell& cell = screen.At(column, row);
       const Shown now{PrintableOf(font.UnicodeOf(cell.ch)), cell.attr};
-      Shown& shown = shown_[(row - 1) * TextScreen::kColumns + (column - 1)];
+      Shown& shown = shown_[index];
       if (valid_ && shown == now) continue;
       shown = now;
       MoveTo(column, row, out);

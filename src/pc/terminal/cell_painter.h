@@ -26,6 +26,11 @@ class CellPainter {
   // Appends to out what brings the terminal up to date with the screen and its cursor
   // (nothing when it already is). Leaves the terminal's colours at the last cell's.
   void Paint(const TextScreen& screen, const Font& font, std::string& out);
+  // The same, looking only at the cells marked in candidates (by (row - 1) * 80 + column - 1:
+  // those ShownScreen found changed); the others are taken to be as shown. After Invalidate
+  // every cell is drawn all the same.
+  void Paint(const TextScreen& screen, const Font& font,
+             const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates, std::string& out);
 
   // The number of cells the last Paint wrote.
   int CellsWritten() const { return cells_written_; }

@@ -20,8 +20,6 @@ constexpr int kFocusReportsMode = 1004;
 constexpr int kBracketedPasteMode = 2004;
 // How long a refused terminal's late answers are waited for, beyond the answer timeout.
 constexpr std::uint64_t kLateAnswerMs = 800;
-// A terminal draws at its own pace; more than the VGA's 70 frames a second shows nothing new.
-constexpr std::uint64_t kFrameMs = 1000 / 70;
 
 std::string ModeQuery(int mode) { return "\x1b[?" + std::to_string(mode) + "$p"; }
 std::string ModeSet(int mode, bool set) { return "\x1b[?" + std::to_string(mode) + (set ? "h" : "l"); }
@@ -88,7 +86,7 @@ bool TerminalMachine::WaitReady(int timeout_ms) {
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     output_dead_ = true;
     if (!(fds[1].revents & POLLIN)) {
-      close_requested_ = true;
+      close_.Ask();
       return true;
     }
   }
@@ -142,8 +140,8 @@ void TerminalMachine::TakeOver() {
                              ModeSet(kBracketedPasteMode, found_bracketed_paste_) + "\x1b[0m\x1b[?1049l");
   held_stderr_.Hold();
   parser_.Reset();
-  shown_valid_ = false;
   CheckSize();
+  Redraw();
 }
 
 void TerminalMachine::GiveBack() {
@@ -163,10 +161,13 @@ void TerminalMachine::CheckSize() {
   columns_ = size.ws_col;
   rows_ = size.ws_row;
   too_small_ = columns_ < TextScreen::kColumns || rows_ < TextScreen::kRows;
-  if (changed || !shown_valid_) {
-    painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
-    shown_valid_ = false;
-  }
+  if (changed) Redraw();
+}
+
+void TerminalMachine::Redraw() {
+  painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
+  shown_.Invalidate();
+  policy_.Forget();
 }
 
 void TerminalMachine::ShowEnlargeRequest() {
@@ -204,17 +205,18 @@ bool TerminalMachine::WaitForSize() {
   if (!too_small_) return false;
   const bool released = keys_.ReleaseAll();
   const std::uint64_t stood_from = ElapsedMs();
-  speaker_.Change(NowMs(), 0);
+  speaker_.Change(0);
   ShowEnlargeRequest();
-  while (too_small_ && !close_requested_) {
-    WaitReady(-1);
+  while (too_small_ && !close_.Asked()) {
+    speaker_.InWait(kNoDeadline);
+    WaitReady(PollTimeoutMs(0, speaker_.MsUntilDue()));
     ReadInput(false);
     const int columns = columns_, rows = rows_;
     HandleSignals();
     if (too_small_ && (columns != columns_ || rows != rows_)) ShowEnlargeRequest();
   }
   stopped_ms_ += ElapsedMs() - stood_from;
-  speaker_.Change(NowMs(), SpeakerHz());
+  speaker_.Change(SpeakerHz());
   return released;
 }
 
@@ -247,7 +249,7 @@ bool TerminalMachine::ReadInput(bool deliver) {
 bool TerminalMachine::Suspend() {
   const bool released = keys_.ReleaseAll();
   const std::uint64_t stood_from = ElapsedMs();
-  speaker_.Change(NowMs(), 0);
+  speaker_.Change(0);
   GiveBack();
   // Stop as the shell expects, by the default action; the program goes on here after fg.
   signals_.RaiseWithDefaultAction(SIGTSTP);
@@ -255,7 +257,7 @@ bool TerminalMachine::Suspend() {
   terminal_.TakeAgain();
   TakeOver();
   stopped_ms_ += ElapsedMs() - stood_from;
-  speaker_.Change(NowMs(), SpeakerHz());
+  speaker_.Change(SpeakerHz());
   return released;
 }
 
@@ -270,16 +272,15 @@ bool TerminalMachine::HandleSignals() {
         // may be gone; set them again and draw everything anew.
         if (terminal_.TakenOver()) {
           terminal_.Reenter();
-          shown_valid_ = false;
-          painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
           CheckSize();
+          Redraw();
         }
         break;
       default:
         // SIGINT, SIGTERM, and the others that would end the program (SIGHUP, SIGQUIT,
         // SIGUSR1, SIGALRM): a close request, so that the terminal is given back. After a
         // hang-up the terminal may still be there: its bytes are tried all the same.
-        close_requested_ = true;
+        close_.Ask();
         break;
     }
   }
@@ -288,13 +289,10 @@ bool TerminalMachine::HandleSignals() {
 
 bool TerminalMachine::PumpInput() {
   bool delivered = HandleSignals();
-  if (too_small_ && !close_requested_) delivered = WaitForSize() || delivered;
+  if (too_small_ && !close_.Asked()) delivered = WaitForSize() || delivered;
   delivered = ReadInput(true) || delivered;
   Present(true);
-  if (close_requested_ && !close_delivered_) {
-    close_delivered_ = true;
-    RequestClose();
-  }
+  if (close_.TakeForDelivery()) RequestClose();
   return delivered;
 }
 
@@ -302,32 +300,28 @@ void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
   Present(false);
   const std::uint64_t now = NowMs();
   if (now >= deadline_ms) return;
-  speaker_.CloseWhenSilent(now);
-  WaitReady(static_cast<int>(std::min<std::uint64_t>(deadline_ms - now, INT_MAX)));
+  // The terminal blinks the cursor and the blinking cells itself: no wake for the blinks.
+  speaker_.InWait(deadline_ms == kNoDeadline ? kNoDeadline : deadline_ms - now);
+  WaitReady(PollTimeoutMs(now, WakeMs(now, deadline_ms, false, speaker_.MsUntilDue())));
 }
 
 void TerminalMachine::Present(bool throttled) {
   if (too_small_ || output_dead_) return;
   const TextScreen& screen = Screen();
   const Font& font = CharacterGenerator();
-  if (shown_valid_ && screen.Generation() == shown_screen_generation_ &&
-      font.Generation() == shown_font_generation_ && screen.Column() == shown_column_ &&
-      screen.Row() == shown_row_)
-    return;
+  // The terminal's own cursor and blinking stand for the VGA's.
+  constexpr BlinkPhase kSteady{.cursor_on = false, .characters_on = true};
+  if (!shown_.MayHaveChanged(screen, font, kSteady)) return;
   const std::uint64_t now = ElapsedMs();
-  if (throttled && shown_valid_ && now - last_present_ms_ < kFrameMs) return;
+  if (!policy_.Due(now, throttled)) return;
+  shown_.Changes(screen, font, kSteady);
   frame_.clear();
-  painter_.Paint(screen, font, frame_);
+  painter_.Paint(screen, font, shown_.ChangedCells(), frame_);
   Write(frame_);
-  shown_valid_ = true;
-  shown_screen_generation_ = screen.Generation();
-  shown_font_generation_ = font.Generation();
-  shown_column_ = screen.Column();
-  shown_row_ = screen.Row();
-  last_present_ms_ = now;
+  policy_.Presented(now);
 }
 
-void TerminalMachine::OnSpeaker(unsigned hz) { speaker_.Change(NowMs(), hz); }
+void TerminalMachine::OnSpeaker(unsigned hz) { speaker_.Change(hz); }
 
 void TerminalMachine::OnFailure(std::string_view message) {
   std::cerr << "tastopisarz: " << message << std::endl;
@@ -335,10 +329,11 @@ void TerminalMachine::OnFailure(std::string_view message) {
   // Keys already on their way were meant for the program, not as the answer to this screen.
   ReadInput(false);
   pressed_ = false;
-  while (!close_requested_ && !pressed_) {
+  while (!close_.Asked() && !pressed_) {
     if (too_small_) WaitForSize();
     Present(false);
-    if (!WaitReady(-1)) continue;
+    speaker_.InWait(kNoDeadline);
+    if (!WaitReady(PollTimeoutMs(0, speaker_.MsUntilDue()))) continue;
     HandleSignals();
     ReadInput(false);
   }

@@ -1,7 +1,7 @@
 // The Machine in a terminal that speaks the kitty keyboard protocol: video memory drawn as
 // characters (pc/terminal/cell_painter.h), the keyboard read by physical key with both
 // sides of Shift, Alt and Ctrl (pc/terminal/kitty_input.h), the speaker through the audio
-// device when there is one (pc/terminal/terminal_speaker.h).
+// device when there is one (pc/host/speaker/speaker.h).
 //
 // The terminal is taken over when the machine is made and given back exactly as it was
 // found when it goes, and around a suspend: raw mode, the alternate screen, the protocol's
@@ -24,14 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/close_request.h"
 #include "pc/host/held_keys.h"
 #include "pc/host/posix/held_stderr.h"
 #include "pc/host/posix/raw_terminal.h"
 #include "pc/host/posix/signal_pipe.h"
+#include "pc/host/present_policy.h"
+#include "pc/host/speaker/speaker.h"
+#include "pc/render.h"
 #include "pc/machine.h"
 #include "pc/terminal/cell_painter.h"
 #include "pc/terminal/kitty_input.h"
-#include "pc/terminal/terminal_speaker.h"
 
 namespace pc {
 
@@ -84,6 +87,8 @@ class TerminalMachine : public Machine {
   // Stands still until the terminal is big enough again.
   bool WaitForSize();
   void ShowEnlargeRequest();
+  // Forgets what the terminal shows: the next present draws everything.
+  void Redraw();
   void Present(bool throttled);
   void Write(const std::string& bytes);
   // Waits (poll) on the terminal and the signal pipe; returns whether either is ready.
@@ -104,19 +109,16 @@ class TerminalMachine : public Machine {
   bool found_bracketed_paste_ = false;
   int columns_ = 0, rows_ = 0;
   bool too_small_ = false;
-  bool close_requested_ = false;
-  bool close_delivered_ = false;
+  CloseRequest close_;
   bool pressed_ = false;  // a key went down since this was last cleared
   KittyInputParser parser_;
   std::vector<TerminalEvent> events_;
   HeldKeys keys_;
   CellPainter painter_;
   std::string frame_;
-  bool shown_valid_ = false;
-  std::uint64_t shown_screen_generation_ = 0, shown_font_generation_ = 0;
-  int shown_column_ = 0, shown_row_ = 0;
-  std::uint64_t last_present_ms_ = 0;
-  TerminalSpeaker speaker_;
+  ShownScreen shown_;  // the cells the terminal shows, for the painter
+  PresentPolicy policy_;
+  Speaker speaker_;
 };
 
 }  // namespace pc
