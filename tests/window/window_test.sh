@@ -13,7 +13,8 @@
 #                                            menu with "Poziom I" open as the renderer draws
 #                                            SCRIPT's screen
 #   window_test.sh stop BUILD_DIR           a broken lesson file: the window stays on its
-#                                            message, its title says the program has ended,
+#                                            message, its title says the program has ended
+#                                            (UTF-8 _NET_WM_NAME, plain WM_NAME),
 #                                            the message is on standard error; a key ends it
 #                                            with exit code 1
 #   window_test.sh nodisplay BUILD_DIR      without a display: one line and exit code 1, at
@@ -152,6 +153,14 @@ stop_test() {
   SDL_AUDIODRIVER=dummy "$work/window/tastopisarz" >"$work/program.log" 2>&1 &
   app_pid=$!
   find_window "Tastopisarz – program zakończył działanie" "$app_pid"
+  # The title in both properties a window manager may show: UTF-8 in _NET_WM_NAME, and a
+  # plain one (ASCII, Latin-1's common part) in WM_NAME.
+  local names
+  names=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_NAME WM_NAME)
+  grep -qxF '_NET_WM_NAME(UTF8_STRING) = "Tastopisarz – program zakończył działanie"' <<<"$names" ||
+    fail "the title's _NET_WM_NAME: $names"
+  grep -qxF 'WM_NAME(STRING) = "Tastopisarz - program zakonczyl dzialanie"' <<<"$names" ||
+    fail "the title's WM_NAME: $names"
   # Long past the moment the window used to close.
   sleep 1.5
   kill -0 "$app_pid" 2>/dev/null || fail "the window closed on its own: $(cat "$work/program.log")"

@@ -8,7 +8,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <type_traits>
 #include <cerrno>
 #include <climits>
@@ -20,6 +24,7 @@
 #include <string_view>
 
 #include "pc/sdl/sdl_keys.h"
+#include "text/code_page.h"
 
 namespace pc {
 namespace {
@@ -32,6 +37,26 @@ int StartScale() {
   const int by_width = usable.w * 9 / 10 / kDisplayWidth;
   const int by_height = usable.h * 9 / 10 / kDisplayHeight;
   return std::max(1, std::min(by_width, by_height));
+}
+
+// The title without what a plain STRING property cannot hold: the Polish letters without
+// their marks, a dash as '-', anything else beyond ASCII as '?'.
+std::string PlainTitle(std::string_view utf8) {
+  static constexpr std::u32string_view kMarked = U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ–—";
+  static constexpr std::string_view kPlain = "acelnoszzACELNOSZZ--";
+  std::string plain;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::optional<char32_t> c = text::DecodeUtf8(utf8, i);
+    if (!c) {
+      ++i;  // a broken byte
+      plain += '?';
+      continue;
+    }
+    const std::size_t at = kMarked.find(*c);
+    if (*c < 0x80) plain += static_cast<char>(*c);
+    else plain += at != std::u32string_view::npos ? kPlain[at] : '?';
+  }
+  return plain;
 }
 
 }  // namespace
@@ -48,6 +73,8 @@ struct SdlMachine::XLink {
   decltype(&XPutImage) put_image = nullptr;
   decltype(&XInitImage) init_image = nullptr;
   decltype(&XFreeGC) free_gc = nullptr;
+  decltype(&XInternAtom) intern_atom = nullptr;
+  decltype(&XChangeProperty) change_property = nullptr;
 };
 
 SdlMachine::SdlMachine(Options options)
@@ -128,7 +155,8 @@ void SdlMachine::WatchXConnection() {
   decltype(&XGetWindowAttributes) get_attributes = nullptr;
   const bool found = find(link->flush, "XFlush") && find(link->put_image, "XPutImage") &&
                      find(link->init_image, "XInitImage") && find(link->free_gc, "XFreeGC") &&
-                     find(create_gc, "XCreateGC") && find(get_attributes, "XGetWindowAttributes");
+                     find(create_gc, "XCreateGC") && find(get_attributes, "XGetWindowAttributes") &&
+                     find(link->intern_atom, "XInternAtom") && find(link->change_property, "XChangeProperty");
   dlclose(xlib);  // SDL keeps it loaded
   if (!found) return;
   link->display = info.info.x11.display;
@@ -137,6 +165,22 @@ void SdlMachine::WatchXConnection() {
   if (get_attributes(link->display, link->window, &attributes)) link->depth = attributes.depth;
   link->gc = create_gc(link->display, link->window, 0, nullptr);
   x_ = std::move(link);
+}
+
+void SdlMachine::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+  if (!x_) return;
+  // SDL's X11 driver writes WM_NAME as the locale's bytes (UTF-8 typed STRING, which a window
+  // manager shows garbled) and may leave _NET_WM_NAME as it was: both are set here, the
+  // UTF-8 title as UTF8_STRING and its plain form as STRING.
+  const auto set = [&](const char* property, Atom type, const std::string& text) {
+    const Atom name = x_->intern_atom(x_->display, property, False);
+    x_->change_property(x_->display, x_->window, name, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  };
+  set("_NET_WM_NAME", x_->intern_atom(x_->display, "UTF8_STRING", False), title);
+  set("WM_NAME", XA_STRING, PlainTitle(title));
+  Flush();
 }
 
 void SdlMachine::SendToWindow(SDL_Surface* surface, const SDL_Rect* rects, int count) {
@@ -356,7 +400,7 @@ void SdlMachine::OnSpeaker(unsigned hz) { speaker_.Change(hz); }
 void SdlMachine::OnFailure(std::string_view message) {
   std::cerr << "tastopisarz: " << message << std::endl;
   Sound(0);
-  SDL_SetWindowTitle(window_, (title_ + " – program zakończył działanie").c_str());
+  SetTitle(title_ + " – program zakończył działanie");
   // Keys already on their way were meant for the program, not as the answer to this screen.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);

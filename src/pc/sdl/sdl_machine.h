@@ -72,6 +72,7 @@ class SdlMachine : public Machine {
   bool HandleEvent(const SDL_Event& event);
   bool SendKey(SDL_Scancode scancode, bool release);
   void ToggleFullScreen();
+  void SetTitle(const std::string& title);
   // Brings the window up to date; with throttled, not more often than the VGA's frame rate
   // (Sleep draws whatever a throttled call left).
   void Present(bool throttled);
