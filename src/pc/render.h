@@ -82,6 +82,8 @@ class ShownScreen {
 
   // Forgets what is shown: the next Update draws every cell.
   void Invalidate() { valid_ = false; }
+  // Has an Update or Changes shown the screen since the last Invalidate?
+  bool Valid() const { return valid_; }
   // Could Update find a change? A quick test of the screen's generation, the cursor, the
   // font and the blink phase, without looking at the cells.
   bool MayHaveChanged(const TextScreen& screen, const Font& font, BlinkPhase phase) const;

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace pc {
@@ -39,7 +38,6 @@ WebMachine::WebMachine(Options options)
     : options_(std::move(options)),
       start_ms_(emscripten_get_now()),
       dots_(kDisplayDots, 0),
-      fresh_dots_(kDisplayDots, 0),
       rgba_(static_cast<std::size_t>(kDisplayDots) * 4, 255) {
   current_machine = this;
   if (audio_sample_rate != 0) StartAudio(audio_sample_rate);
@@ -73,7 +71,7 @@ void WebMachine::Resize(int width, int height) {
     tasto_web_picture_at(picture.x, picture.y, picture.width, picture.height);
   }
   // What was shown is shown again at the new size, before the screen's next change.
-  if (shown_.valid) Show(0, 0, kDisplayWidth, kDisplayHeight);
+  if (shown_.Valid()) Show(0, 0, kDisplayWidth, kDisplayHeight);
 }
 
 void WebMachine::AudioOutputStarted(int sample_rate) {
@@ -102,16 +100,17 @@ bool WebMachine::PumpInput() {
     if (scan_log_.size() > kScanLogBytes) scan_log_.pop_front();
     DeliverScanByte(byte);
   }
+  Present(true);
   return delivered;
 }
 
 void WebMachine::Sleep(std::uint64_t deadline_ms) {
   for (;;) {
-    Present();
+    Present(false);
     const std::uint64_t now = NowMs();
     if (now >= deadline_ms) return;
     // Wake for the next blink too, when it shows, and for a held-back left Ctrl press.
-    std::uint64_t wake = blink_shows_ ? std::min(deadline_ms, NextBlinkChangeMs(now)) : deadline_ms;
+    std::uint64_t wake = WakeMs(now, deadline_ms, shown_.BlinkShows(Screen(), CharacterGenerator()), kNoDeadline);
     if (const std::optional<double> due = keyboard_.SettleDueMs()) {
       const double due_ms = std::max(0.0, *due - start_ms_);
       wake = std::min<std::uint64_t>(wake, static_cast<std::uint64_t>(due_ms) + 1);
@@ -123,7 +122,7 @@ void WebMachine::Sleep(std::uint64_t deadline_ms) {
   }
 }
 
-void WebMachine::Flush() { Present(); }
+void WebMachine::Flush() { Present(false); }
 
 void WebMachine::Show(int x, int y, int width, int height) {
   if (scaler_) {
@@ -146,85 +145,14 @@ void WebMachine::Show(int x, int y, int width, int height) {
   tasto_web_present(rgba_.data(), x, y, width, height, kDisplayWidth, kDisplayHeight);
 }
 
-void WebMachine::Present() {
-  const TextScreen& screen = Screen();
-  const Font& font = CharacterGenerator();
-  const BlinkPhase phase = BlinkPhaseAt(NowMs());
-  const bool content_changed = !shown_.valid || screen.Generation() != shown_.screen_generation ||
-                               font.Generation() != shown_.font_generation;
-  const bool cursor_moved = screen.Column() != shown_.column || screen.Row() != shown_.row;
-  const bool cursor_blinked = phase.cursor_on != shown_.phase.cursor_on;
-  const bool characters_blinked =
-      shown_.blinking_cells && phase.characters_on != shown_.phase.characters_on;
-  if (!content_changed && !cursor_moved && !cursor_blinked && !characters_blinked) return;
-
-  const Shown before = shown_;
-  shown_ = {true, screen.Generation(), font.Generation(), screen.Column(), screen.Row(), phase,
-            content_changed ? AnyCellBlinks(screen) : shown_.blinking_cells};
-  if (content_changed || cursor_moved) blink_shows_ = shown_.blinking_cells || CursorBlinkShows();
-  if (content_changed || characters_blinked) {
-    if (!before.valid) {
-      RenderScreen(screen, font, phase, dots_);
-      Show(0, 0, kDisplayWidth, kDisplayHeight);
-      return;
-    }
-    // Only the dots that changed go to the canvas: per row of cells, the span of columns
-    // whose dots differ.
-    RenderScreen(screen, font, phase, fresh_dots_);
-    for (int y = 0; y < kDisplayHeight; y += kCellHeight) {
-      int left = kDisplayWidth, right = -1;
-      for (int dy = y; dy < y + kCellHeight; ++dy) {
-        const std::uint8_t* now = fresh_dots_.data() + dy * kDisplayWidth;
-        const std::uint8_t* was = dots_.data() + dy * kDisplayWidth;
-        int x = 0;
-        while (x < kDisplayWidth && now[x] == was[x]) ++x;
-        if (x == kDisplayWidth) continue;
-        int end = kDisplayWidth - 1;
-        while (now[end] == was[end]) --end;
-        left = std::min(left, x), right = std::max(right, end);
-      }
-      if (right < 0) continue;
-      for (int dy = y; dy < y + kCellHeight; ++dy)
-        std::copy_n(fresh_dots_.begin() + dy * kDisplayWidth + left, right - left + 1,
-                    dots_.begin() + dy * kDisplayWidth + left);
-      Show(left, y, right - left + 1, kCellHeight);
-    }
-    return;
-  }
-  // Only the cursor changed: its old cell and its new one, each sent only when its dots
-  // differ (a cursor parked on a full block, as the program parks it, blinks unseen, and
-  // the page is left alone).
-  RedrawCell(before.column, before.row, phase);
-  if (cursor_moved) RedrawCell(screen.Column(), screen.Row(), phase);
-}
-
-bool WebMachine::CursorBlinkShows() {
-  const TextScreen& screen = Screen();
-  const int x = (screen.Column() - 1) * kCellWidth, y = (screen.Row() - 1) * kCellHeight;
-  std::array<std::uint8_t, kCellWidth * kCellHeight> on{};
-  RenderCell(screen, CharacterGenerator(), {.cursor_on = true}, screen.Column(), screen.Row(), dots_);
-  for (int dy = 0; dy < kCellHeight; ++dy)
-    std::copy_n(dots_.begin() + (y + dy) * kDisplayWidth + x, kCellWidth, on.begin() + dy * kCellWidth);
-  RenderCell(screen, CharacterGenerator(), {.cursor_on = false}, screen.Column(), screen.Row(), dots_);
-  bool differ = false;
-  for (int dy = 0; dy < kCellHeight && !differ; ++dy)
-    differ = !std::equal(on.begin() + dy * kCellWidth, on.begin() + (dy + 1) * kCellWidth,
-                         dots_.begin() + (y + dy) * kDisplayWidth + x);
-  return differ;
-}
-
-void WebMachine::RedrawCell(int column, int row, BlinkPhase phase) {
-  const int x = (column - 1) * kCellWidth, y = (row - 1) * kCellHeight;
-  std::array<std::uint8_t, kCellWidth * kCellHeight> old{};
-  for (int dy = 0; dy < kCellHeight; ++dy)
-    std::copy_n(dots_.begin() + (y + dy) * kDisplayWidth + x, kCellWidth, old.begin() + dy * kCellWidth);
-  RenderCell(Screen(), CharacterGenerator(), phase, column, row, dots_);
-  for (int dy = 0; dy < kCellHeight; ++dy)
-    if (!std::equal(old.begin() + dy * kCellWidth, old.begin() + (dy + 1) * kCellWidth,
-                    dots_.begin() + (y + dy) * kDisplayWidth + x)) {
-      Show(x, y, kCellWidth, kCellHeight);
-      return;
-    }
+void WebMachine::Present(bool throttled) {
+  const std::uint64_t now = NowMs();
+  const BlinkPhase phase = BlinkPhaseAt(now);
+  if (!shown_.MayHaveChanged(Screen(), CharacterGenerator(), phase) || !policy_.Due(now, throttled)) return;
+  // Only the rectangles of the cells that changed go to the canvas.
+  for (const CellRect& r : shown_.Update(Screen(), CharacterGenerator(), phase, dots_))
+    Show((r.column - 1) * kCellWidth, (r.row - 1) * kCellHeight, r.columns * kCellWidth, r.rows * kCellHeight);
+  policy_.Presented(now);
 }
 
 void WebMachine::OnSpeaker(unsigned hz) {

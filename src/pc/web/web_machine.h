@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/present_policy.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 #include "pc/speaker_wave.h"
@@ -66,33 +67,20 @@ class WebMachine : public Machine {
   void OnSpeaker(unsigned hz) override;
 
  private:
-  struct Shown {
-    bool valid = false;
-    std::uint64_t screen_generation = 0;
-    std::uint64_t font_generation = 0;
-    int column = 0, row = 0;
-    BlinkPhase phase;
-    bool blinking_cells = false;
-  };
-  void Present();
+  // Draws what changed; throttled (from PumpInput) at most once a frame.
+  void Present(bool throttled);
   // Copies a rectangle of dots into the RGBA picture and hands it to the page.
   void Show(int x, int y, int width, int height);
-  // Does the cursor's cell look different with the cursor on and off? (It leaves the
-  // cursor's cell of dots_ rendered with the cursor off.)
-  bool CursorBlinkShows();
-  // Renders one cell (column, row from 1) and sends it when its dots have changed.
-  void RedrawCell(int column, int row, BlinkPhase phase);
 
   Options options_;
   double start_ms_;
   WebKeyboard keyboard_;
   std::vector<std::uint8_t> dots_;         // what the canvas shows
-  std::vector<std::uint8_t> fresh_dots_;   // the screen rendered anew, before it is compared
   std::vector<std::uint8_t> rgba_;         // the dots as the page's pixels, unscaled
   std::unique_ptr<PictureScaler> scaler_;  // when the canvas has room for the picture
   std::vector<std::uint32_t> area_;        // the canvas's pixels (RGBA bytes), scaled
-  Shown shown_;
-  bool blink_shows_ = true;  // a blink clock changes what the screen shows
+  ShownScreen shown_;  // what dots_ and the canvas show
+  PresentPolicy policy_;
   std::unique_ptr<SpeakerWave> wave_;
   std::vector<std::int16_t> samples_;
   std::vector<float> float_samples_;
