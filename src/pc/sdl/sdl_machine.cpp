@@ -1,22 +1,10 @@
 #include "pc/sdl/sdl_machine.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <unistd.h>
-
-#include <X11/Xatom.h>
 
 #include <algorithm>
-#include <optional>
-#include <utility>
-#include <type_traits>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstdlib>
 #include <iostream>
 #include <span>
@@ -24,11 +12,9 @@
 #include <string_view>
 
 #include "pc/sdl/sdl_keys.h"
-#include "text/code_page.h"
 
 namespace pc {
 namespace {
-
 
 // The largest whole factor at which the window, with room for its frame, fits the desktop.
 int StartScale() {
@@ -38,44 +24,7 @@ int StartScale() {
   const int by_height = usable.h * 9 / 10 / kDisplayHeight;
   return std::max(1, std::min(by_width, by_height));
 }
-
-// The title without what a plain STRING property cannot hold: the Polish letters without
-// their marks, a dash as '-', anything else beyond ASCII as '?'.
-std::string PlainTitle(std::string_view utf8) {
-  static constexpr std::u32string_view kMarked = U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ–—";
-  static constexpr std::string_view kPlain = "acelnoszzACELNOSZZ--";
-  std::string plain;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::optional<char32_t> c = text::DecodeUtf8(utf8, i);
-    if (!c) {
-      ++i;  // a broken byte
-      plain += '?';
-      continue;
-    }
-    const std::size_t at = kMarked.find(*c);
-    if (*c < 0x80) plain += static_cast<char>(*c);
-    else plain += at != std::u32string_view::npos ? kPlain[at] : '?';
-  }
-  return plain;
-}
-
 }  // namespace
-
-// The Xlib calls SDL's X11 driver has loaded; looked up, not linked, so that the program
-// needs no X library where SDL uses another video driver.
-struct SdlMachine::XLink {
-  Display* display = nullptr;
-  Window window = 0;
-  GC gc = nullptr;
-  int depth = 0;
-  unsigned long flushed_up_to = 0;  // NextRequest after the last flush
-  decltype(&XFlush) flush = nullptr;
-  decltype(&XPutImage) put_image = nullptr;
-  decltype(&XInitImage) init_image = nullptr;
-  decltype(&XFreeGC) free_gc = nullptr;
-  decltype(&XInternAtom) intern_atom = nullptr;
-  decltype(&XChangeProperty) change_property = nullptr;
-};
 
 SdlMachine::SdlMachine(Options options)
     : program_path_(std::move(options.program_path)),
@@ -124,105 +73,25 @@ SdlMachine::SdlMachine(Options options)
                             SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERDOWN, SDL_FINGERUP,
                             SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
     SDL_EventState(type, SDL_IGNORE);
-  WatchXConnection();
+  x_ = XWindow::Of(window_);
 }
 
 SdlMachine::~SdlMachine() {
   speaker_.Close();
   SDL_FreeSurface(staging_);
-  if (x_ && x_->gc) x_->free_gc(x_->display, x_->gc);
+  x_.reset();
   SDL_DestroyWindow(window_);
   signals_.reset();
   SDL_Quit();
 }
 
-void SdlMachine::WatchXConnection() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return;
-  // The program's own scope first (where SDL's Xlib is, and where a benchmark may watch the
-  // calls), then the library itself.
-  const auto find = [&](auto& call, const char* name) {
-    void* address = dlsym(RTLD_DEFAULT, name);
-    if (!address) address = dlsym(xlib, name);
-    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(address);
-    return call != nullptr;
-  };
-  auto link = std::make_unique<XLink>();
-  decltype(&XCreateGC) create_gc = nullptr;
-  decltype(&XGetWindowAttributes) get_attributes = nullptr;
-  const bool found = find(link->flush, "XFlush") && find(link->put_image, "XPutImage") &&
-                     find(link->init_image, "XInitImage") && find(link->free_gc, "XFreeGC") &&
-                     find(create_gc, "XCreateGC") && find(get_attributes, "XGetWindowAttributes") &&
-                     find(link->intern_atom, "XInternAtom") && find(link->change_property, "XChangeProperty");
-  dlclose(xlib);  // SDL keeps it loaded
-  if (!found) return;
-  link->display = info.info.x11.display;
-  link->window = info.info.x11.window;
-  XWindowAttributes attributes{};
-  if (get_attributes(link->display, link->window, &attributes)) link->depth = attributes.depth;
-  link->gc = create_gc(link->display, link->window, 0, nullptr);
-  x_ = std::move(link);
-}
-
 void SdlMachine::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(window_, title.c_str());
-  if (!x_) return;
-  // SDL's X11 driver writes WM_NAME as the locale's bytes (UTF-8 typed STRING, which a window
-  // manager shows garbled) and may leave _NET_WM_NAME as it was: both are set here, the
-  // UTF-8 title as UTF8_STRING and its plain form as STRING.
-  const auto set = [&](const char* property, Atom type, const std::string& text) {
-    const Atom name = x_->intern_atom(x_->display, property, False);
-    x_->change_property(x_->display, x_->window, name, type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  };
-  set("_NET_WM_NAME", x_->intern_atom(x_->display, "UTF8_STRING", False), title);
-  set("WM_NAME", XA_STRING, PlainTitle(title));
-  Flush();
+  if (x_) x_->SetTitle(title);
 }
 
 void SdlMachine::SendToWindow(SDL_Surface* surface, const SDL_Rect* rects, int count) {
-  // A small update (a key's cells, the cursor's blink) goes as pixels in the request, which
-  // needs no wait for the server; SDL's shared-memory update waits for the server's answer
-  // each time, so that a blink would wake the program twice. Large ones go through SDL.
-  constexpr long kSmallUpdatePixels = 256 * 1024;
-  long pixels = 0;
-  for (int i = 0; i < count; ++i) pixels += static_cast<long>(rects[i].w) * rects[i].h;
-  const SDL_PixelFormat& format = *surface->format;
-  if (!x_ || !x_->gc || x_->depth != 24 || format.BytesPerPixel != 4 || pixels > kSmallUpdatePixels) {
-    SDL_UpdateWindowSurfaceRects(window_, rects, count);
-    return;
-  }
-  XImage image{};
-  image.width = surface->w;
-  image.height = surface->h;
-  image.format = ZPixmap;
-  image.data = static_cast<char*>(surface->pixels);
-  image.byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
-  image.bitmap_unit = 32;
-  image.bitmap_bit_order = image.byte_order;
-  image.bitmap_pad = 32;
-  image.depth = x_->depth;
-  image.bytes_per_line = surface->pitch;
-  image.bits_per_pixel = 32;
-  image.red_mask = format.Rmask;
-  image.green_mask = format.Gmask;
-  image.blue_mask = format.Bmask;
-  if (!x_->init_image(&image)) {
-    SDL_UpdateWindowSurfaceRects(window_, rects, count);
-    return;
-  }
-  for (int i = 0; i < count; ++i)
-    x_->put_image(x_->display, x_->window, x_->gc, &image, rects[i].x, rects[i].y, rects[i].x, rects[i].y,
-                  static_cast<unsigned>(rects[i].w), static_cast<unsigned>(rects[i].h));
-  Flush();
-}
-
-void SdlMachine::Flush() {
-  x_->flush(x_->display);
-  x_->flushed_up_to = NextRequest(x_->display);
+  if (!x_ || !x_->Send(surface, rects, count)) SDL_UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 bool SdlMachine::InputReady(int timeout_ms) {
@@ -239,11 +108,10 @@ bool SdlMachine::InputReady(int timeout_ms) {
   // dozen times each call, mostly to find it empty, so it runs only when input has come.
   // Events may already wait in SDL's queue (pushed, or made by a window call) or in Xlib's
   // (read along with a reply).
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || QLength(x_->display) > 0) return true;
-  // Requests SDL left in Xlib's buffer go out before the wait (a flush reads the socket too,
-  // so only when there are some).
-  if (NextRequest(x_->display) != x_->flushed_up_to) Flush();
-  pollfd ready[2] = {{ConnectionNumber(x_->display), POLLIN, 0}, {signals_->ReadEnd(), POLLIN, 0}};
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_->EventsQueued()) return true;
+  // Requests SDL left in Xlib's buffer go out before the wait.
+  x_->FlushPending();
+  pollfd ready[2] = {{x_->Socket(), POLLIN, 0}, {signals_->ReadEnd(), POLLIN, 0}};
   return poll(ready, 2, timeout_ms) != 0;  // an interrupted wait too
 }
 

@@ -28,6 +28,7 @@
 #include "pc/host/speaker/speaker.h"
 #include "pc/machine.h"
 #include "pc/render.h"
+#include "pc/sdl/x_window.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -76,13 +77,8 @@ class SdlMachine : public Machine {
   // Brings the window up to date; with throttled, not more often than the VGA's frame rate
   // (Sleep draws whatever a throttled call left).
   void Present(bool throttled);
-  // Looks up the X connection when the video driver is X11 (the wait for input polls it,
-  // small updates go to the window without a round trip).
-  void WatchXConnection();
   // Sends the rectangles of the surface to the window.
   void SendToWindow(SDL_Surface* surface, const SDL_Rect* rects, int count);
-  // Sends what Xlib holds (under X11).
-  void Flush();
   // Is there input to take: events in SDL's or Xlib's queue, bytes on the X connection, a
   // termination signal? Waits up to timeout_ms for some (0: only looks, -1: no limit).
   bool InputReady(int timeout_ms);
@@ -101,9 +97,7 @@ class SdlMachine : public Machine {
   std::unique_ptr<SignalPipe> signals_;  // from the start of SDL's video to its end
   bool close_requested_ = false;
   bool close_delivered_ = false;
-  // The X connection and the Xlib calls the window makes itself, under X11.
-  struct XLink;
-  std::unique_ptr<XLink> x_;
+  std::unique_ptr<XWindow> x_;  // under X11
   Speaker speaker_;
 };
 

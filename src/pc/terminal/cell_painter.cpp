@@ -21,6 +21,32 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
+std::string PlainPage(std::string_view utf8, int columns, int rows) {
+  std::string out = "\x1b[0m\x1b[2J\x1b[H";
+  int line_width = 0, row = 1;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t end = utf8.find(' ', i);
+    if (end == std::string_view::npos) end = utf8.size();
+    const std::string_view word = utf8.substr(i, end - i);
+    int width = 0;
+    for (const char c : word) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (line_width > 0 && line_width + 1 + width > columns) {
+      if (++row > rows) break;
+      out += "\r\n";
+      line_width = 0;
+    }
+    if (line_width > 0) {
+      out += ' ';
+      ++line_width;
+    }
+    out += word;
+    line_width += width;
+    i = end + 1;
+  }
+  return out;
+}
+
 char16_t PrintableOf(char16_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) return u' ';
   return c;

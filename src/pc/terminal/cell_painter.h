@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc/font.h"
 #include "pc/text_screen.h"
@@ -56,6 +57,10 @@ class CellPainter {
   int cursor_column_ = 0, cursor_row_ = 0;
   int cells_written_ = 0;
 };
+
+// A page of plain text in place of the screen: the terminal cleared (default colours), the
+// text (UTF-8) word by word in lines as wide as the terminal, as many as it has rows.
+std::string PlainPage(std::string_view utf8, int columns, int rows);
 
 // The character a terminal may be given for a glyph: control characters and the lone
 // surrogates of a bad font table become blanks.

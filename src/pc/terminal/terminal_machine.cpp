@@ -175,30 +175,7 @@ void TerminalMachine::ShowEnlargeRequest() {
                               std::to_string(rows_) +
                               " znaków, a program potrzebuje co najmniej 80 × 25. Powiększ je, "
                               "a program ruszy dalej.";
-  // Word by word, in lines as wide as the terminal.
-  std::string out = "\x1b[0m\x1b[2J\x1b[H";
-  int line_width = 0, row = 1;
-  std::size_t i = 0;
-  while (i < message.size()) {
-    std::size_t end = message.find(' ', i);
-    if (end == std::string::npos) end = message.size();
-    const std::string word = message.substr(i, end - i);
-    int width = 0;
-    for (const char c : word) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (line_width > 0 && line_width + 1 + width > columns_) {
-      if (++row > rows_) break;
-      out += "\r\n";
-      line_width = 0;
-    }
-    if (line_width > 0) {
-      out += ' ';
-      ++line_width;
-    }
-    out += word;
-    line_width += width;
-    i = end + 1;
-  }
-  Write(out);
+  Write(PlainPage(message, columns_, rows_));
 }
 
 bool TerminalMachine::WaitForSize() {
