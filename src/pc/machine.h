@@ -140,7 +140,7 @@ class Machine {
   unsigned speaker_hz_ = 0;
   // The deadline of the last delay, while the delays follow each other (kNoDeadline after
   // any other wait).
-  std::uint64_t delay_deadline_ms_ = 0;
+  std::uint64_t delay_deadline_ms_ = kNoDeadline;
   std::uint64_t start_time_of_day_ms_ = 12ull * 3600 * 1000;
 };
 

@@ -6,6 +6,7 @@ endif()
 file(GLOB TASTO_SDL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pc/sdl/*_test.cpp)
 add_executable(tasto_sdl_tests ${TASTO_SDL_TEST_SOURCES})
 target_link_libraries(tasto_sdl_tests PRIVATE tasto_sdl GTest::gtest GTest::gtest_main)
+target_include_directories(tasto_sdl_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 gtest_discover_tests(tasto_sdl_tests DISCOVERY_TIMEOUT 60)
 
 # The real window under a virtual X server: the program's window against the renderer's

@@ -199,6 +199,8 @@ void SdlMachine::Sleep(std::uint64_t deadline_ms) {
     if (now >= deadline_ms) return;
     const bool blinks = shown_.BlinkShows(Screen(), CharacterGenerator());
     if (InputReady(PollTimeoutMs(now, WakeMs(now, deadline_ms, blinks, speaker_.MsUntilDue())))) return;
+    // The program may look again once the device has gone (it may wait for that).
+    if (speaker_.CloseWhenDue()) return;
   }
 }
 
@@ -276,7 +278,9 @@ void SdlMachine::OnFailure(std::string_view message) {
     Present(false);
     speaker_.InWait(kNoDeadline);
     const std::uint64_t now = ClockMs();
-    if (!InputReady(PollTimeoutMs(now, WakeMs(now, kNoDeadline, true, speaker_.MsUntilDue())))) continue;
+    const bool ready = InputReady(PollTimeoutMs(now, WakeMs(now, kNoDeadline, true, speaker_.MsUntilDue())));
+    speaker_.CloseWhenDue();
+    if (!ready) continue;
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {

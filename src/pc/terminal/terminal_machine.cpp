@@ -187,6 +187,7 @@ bool TerminalMachine::WaitForSize() {
   while (too_small_ && !close_.Asked()) {
     speaker_.InWait(kNoDeadline);
     WaitReady(PollTimeoutMs(0, speaker_.MsUntilDue()));
+    speaker_.CloseWhenDue();
     ReadInput(false);
     const int columns = columns_, rows = rows_;
     HandleSignals();
@@ -280,6 +281,7 @@ void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
   // The terminal blinks the cursor and the blinking cells itself: no wake for the blinks.
   speaker_.InWait(deadline_ms == kNoDeadline ? kNoDeadline : deadline_ms - now);
   WaitReady(PollTimeoutMs(now, WakeMs(now, deadline_ms, false, speaker_.MsUntilDue())));
+  speaker_.CloseWhenDue();
 }
 
 void TerminalMachine::Present(bool throttled) {
@@ -310,7 +312,9 @@ void TerminalMachine::OnFailure(std::string_view message) {
     if (too_small_) WaitForSize();
     Present(false);
     speaker_.InWait(kNoDeadline);
-    if (!WaitReady(PollTimeoutMs(0, speaker_.MsUntilDue()))) continue;
+    const bool ready = WaitReady(PollTimeoutMs(0, speaker_.MsUntilDue()));
+    speaker_.CloseWhenDue();
+    if (!ready) continue;
     HandleSignals();
     ReadInput(false);
   }

@@ -55,46 +55,13 @@ class SdlMachineTest : public ::testing::Test {
   std::vector<std::uint8_t> bytes_;
 };
 
-TEST_F(SdlMachineTest, KeyEventsBecomeSetOneBytes) {
-  Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_RALT);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_RALT, true);
-  Key(SDL_KEYUP, SDL_SCANCODE_RALT);
-  Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT);
-  EXPECT_EQ(Delivered(), (std::vector<int>{0x2A, 0xE0, 0x38, 0xE0, 0x38, 0xE0, 0xB8, 0xAA}));
-
-  // F11 is the window's; a release without its press (the key went down before the window
-  // had the focus) and keys the PC lacks send nothing.
+// The rest of what keys send is the Machine contract (sdl_machine_contract_test.cpp).
+TEST_F(SdlMachineTest, TheWindowKeepsF11AndKeysThePcLacksSendNothing) {
   Key(SDL_KEYDOWN, SDL_SCANCODE_F11);
   Key(SDL_KEYUP, SDL_SCANCODE_F11);
-  Key(SDL_KEYUP, SDL_SCANCODE_A);
   Key(SDL_KEYDOWN, SDL_SCANCODE_LGUI);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_APPLICATION);
   EXPECT_EQ(Delivered(), std::vector<int>{});
-}
-
-TEST_F(SdlMachineTest, LosingTheFocusLetsGoOfTheHeldKeys) {
-  Key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_UP);
-  Window(SDL_WINDOWEVENT_FOCUS_LOST);
-  Key(SDL_KEYUP, SDL_SCANCODE_RSHIFT);  // arrives after the focus came back: already sent
-  const std::vector<int> bytes = Delivered();
-  ASSERT_EQ(bytes.size(), 6u);
-  EXPECT_EQ((std::vector<int>(bytes.begin(), bytes.begin() + 3)), (std::vector<int>{0x36, 0xE0, 0x48}));
-  // The two breaks, in either order.
-  const std::vector<int> breaks(bytes.begin() + 3, bytes.end());
-  EXPECT_TRUE(breaks == (std::vector<int>{0xB6, 0xE0, 0xC8}) || breaks == (std::vector<int>{0xE0, 0xC8, 0xB6}));
-}
-
-TEST_F(SdlMachineTest, ClosingTheWindowRunsTheCloseHandlerOnce) {
-  int closes = 0;
-  machine_.SetCloseRequestHandler([&] { ++closes; });
-  Window(SDL_WINDOWEVENT_CLOSE);
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  machine_.Idle();
-  machine_.Idle();
-  EXPECT_EQ(closes, 1);
 }
 
 TEST_F(SdlMachineTest, WithoutAHandlerClosingTheWindowExitsWithZero) {
@@ -163,16 +130,6 @@ TEST(SdlMachineDisplay, TheOffScreenAndDummyDriversAreRefused) {
     }
   }
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-}
-
-TEST_F(SdlMachineTest, WaitsSleepUntilTheDeadlineAndWakeForAKey) {
-  const std::uint64_t start = machine_.NowMs();
-  EXPECT_FALSE(machine_.WaitUntil(start + 60, [] { return false; }));
-  EXPECT_GE(machine_.NowMs(), start + 60);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_A);
-  const std::uint64_t before = machine_.NowMs();
-  EXPECT_TRUE(machine_.WaitUntil(before + 5000, [&] { return !bytes_.empty(); }));
-  EXPECT_LT(machine_.NowMs(), before + 1000);
 }
 
 }  // namespace

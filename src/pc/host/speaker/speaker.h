@@ -38,6 +38,13 @@ class Speaker {
   void InWait(std::uint64_t wait_ms);
   // How long a wait may sleep before InWait has something to do (kNoDeadline: nothing).
   std::uint64_t MsUntilDue() const;
+  // Called when a wait wakes: closes the device when its silence is long enough; returns
+  // whether it did.
+  bool CloseWhenDue() {
+    if (MsUntilDue() != 0) return false;
+    Close();
+    return true;
+  }
   // Closes the device now (before SDL itself goes); the next tone opens it again.
   void Close();
   // Is the device open (for tests)?

@@ -135,7 +135,7 @@ void Speaker::OpenDevice() {
 void Speaker::InWait(std::uint64_t wait_ms) {
   if (!device_ && !pending_.empty() && !unavailable_ && wait_ms >= kOpenInWaitsFromMs) OpenDevice();
   if (device_ || unavailable_) pending_.clear();
-  if (MsUntilDue() == 0) device_.reset();
+  CloseWhenDue();
 }
 
 void Speaker::Close() {
