@@ -138,7 +138,7 @@ void SdlMachine::ToggleFullScreen() {
 bool SdlMachine::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      close_requested_ = true;
+      close_.Ask();
       return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -153,7 +153,7 @@ bool SdlMachine::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          close_requested_ = true;
+          close_.Ask();
           return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           return keys_.ReleaseAll();
@@ -178,13 +178,10 @@ bool SdlMachine::PumpInput() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
       delivered = HandleEvent(event) || delivered;
-    if (!signals_->Take().empty()) close_requested_ = true;
+    if (!signals_->Take().empty()) close_.Ask();
   }
   Present(true);
-  if (close_requested_ && !close_delivered_) {
-    close_delivered_ = true;
-    RequestClose();
-  }
+  if (close_.TakeForDelivery()) RequestClose();
   return delivered;
 }
 
@@ -274,7 +271,7 @@ void SdlMachine::OnFailure(std::string_view message) {
   // Keys already on their way were meant for the program, not as the answer to this screen.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
-  while (!close_requested_) {
+  while (!close_.Asked()) {
     Present(false);
     speaker_.InWait(kNoDeadline);
     const std::uint64_t now = ClockMs();
@@ -291,7 +288,7 @@ void SdlMachine::OnFailure(std::string_view message) {
         HandleEvent(event);  // the close button, a lost surface
       }
     }
-    if (!signals_->Take().empty()) close_requested_ = true;
+    if (!signals_->Take().empty()) close_.Ask();
   }
 }
 

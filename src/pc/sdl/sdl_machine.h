@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/host/close_request.h"
 #include "pc/host/held_keys.h"
 #include "pc/host/posix/signal_pipe.h"
 #include "pc/host/present_policy.h"
@@ -95,8 +96,7 @@ class SdlMachine : public Machine {
   bool surface_stale_ = true;  // the window's surface is new or lost its content
   HeldKeys keys_;
   std::unique_ptr<SignalPipe> signals_;  // from the start of SDL's video to its end
-  bool close_requested_ = false;
-  bool close_delivered_ = false;
+  CloseRequest close_;
   std::unique_ptr<XWindow> x_;  // under X11
   Speaker speaker_;
 };
