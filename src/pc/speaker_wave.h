@@ -13,6 +13,9 @@
 
 namespace pc {
 
+// The loudness every back end plays the speaker at (of 32767).
+inline constexpr std::int16_t kSpeakerAmplitude = 6000;
+
 class SpeakerWave {
  public:
   // sample_rate in Hz; amplitude of the wave's two levels (silence is 0).

@@ -8,7 +8,6 @@
 namespace pc {
 namespace {
 
-constexpr std::int16_t kAudioAmplitude = 6000;
 constexpr std::uint64_t kLongestWaitMs = 3600 * 1000;
 
 WebMachine* current_machine = nullptr;
@@ -162,7 +161,7 @@ void WebMachine::OnSpeaker(unsigned hz) {
 
 void WebMachine::StartAudio(int sample_rate) {
   if (wave_) return;
-  wave_ = std::make_unique<SpeakerWave>(sample_rate, kAudioAmplitude);
+  wave_ = std::make_unique<SpeakerWave>(sample_rate, kSpeakerAmplitude);
   // A tone asked for before the audio started plays from now on.
   if (SpeakerHz() != 0) wave_->Change(NowMs(), SpeakerHz());
 }

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kAudioRate = 44100;
 constexpr int kAudioBufferSamples = 512;
-constexpr std::int16_t kAudioAmplitude = 6000;
 
 // The SDL functions used here, from the library loaded at the first tone (the one already
 // loaded, in a program that has SDL's window).
@@ -124,7 +123,7 @@ void Speaker::OpenDevice() {
     unavailable_ = true;  // no device: silent from now on (the device's end quits the subsystem)
     return;
   }
-  device->wave = std::make_unique<SpeakerWave>(have.freq, kAudioAmplitude);
+  device->wave = std::make_unique<SpeakerWave>(have.freq, kSpeakerAmplitude);
   // The device is still paused: the changes that waited go in with their own moments.
   for (const Pending& change : pending_) device->wave->Change(change.at_ms, change.hz);
   device_ = std::move(device);
