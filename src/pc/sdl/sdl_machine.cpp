@@ -31,7 +31,8 @@ SdlMachine::SdlMachine(Options options)
       title_(options.title),
       start_(std::chrono::steady_clock::now()),
       dots_(kDisplayDots, 0),
-      keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }) {
+      keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }),
+      speaker_(start_) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keys are read by physical key and no text is ever composed, yet Xlib's input method
   // would parse the locale's compose table (thousands of lines, half of SDL's start-up

@@ -38,7 +38,8 @@ TerminalMachine::TerminalMachine(Options options)
       // of ending the program with the terminal still taken.
       signals_({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGTSTP, SIGCONT, SIGWINCH}, {SIGPIPE}),
       terminal_(options_.input_fd, options_.output_fd),
-      keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }) {
+      keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }),
+      speaker_(start_) {
   Query();
   TakeOver();
 }

@@ -26,7 +26,9 @@ class Speaker {
   // would be lengthened by it).
   static constexpr std::uint64_t kOpenInWaitsFromMs = 250;
 
-  Speaker();
+  // The tones are stamped in milliseconds since origin (the machine's start, on a clock that
+  // never stands still), which the audio thread reads too.
+  explicit Speaker(std::chrono::steady_clock::time_point origin);
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
@@ -56,7 +58,7 @@ class Speaker {
   std::uint64_t Ms() const;
   void OpenDevice();
 
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point start_;
   std::unique_ptr<Device> device_;
   bool unavailable_ = false;
   unsigned hz_ = 0;

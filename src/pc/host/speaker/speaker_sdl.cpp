@@ -73,7 +73,7 @@ struct Speaker::Device {
   }
 };
 
-Speaker::Speaker() = default;
+Speaker::Speaker(std::chrono::steady_clock::time_point origin) : start_(origin) {}
 Speaker::~Speaker() = default;
 
 std::uint64_t Speaker::Ms() const {

@@ -7,7 +7,7 @@ namespace pc {
 
 struct Speaker::Device {};
 
-Speaker::Speaker() = default;
+Speaker::Speaker(std::chrono::steady_clock::time_point origin) : start_(origin) {}
 Speaker::~Speaker() = default;
 std::uint64_t Speaker::Ms() const { return 0; }
 void Speaker::OpenDevice() {}
