@@ -67,7 +67,7 @@ inline constexpr Piece kPieces[] = {
     {5, "Numer: 701"_mz},  // 5:52+10
     {5, "Po kilku lekcjach idzie mi już o wiele lepiej. Palce"_mz},  // 5:62+52
     {5, "same znajdują klawisze podstawowe, coraz rzadziej muszę"_mz},  // 5:114+55
-    {5, "zerknąć na klawiaturę przy pisaniu."_mz},  // 5:169+35
+    {5, "zerkać na klawisze podczas pisania."_mz},  // 5:169+35
     {5, "Dziś przepisałem cały rozdział książki, a zgubiłem t"_mz},  // 5:204+52
     // Block 6
     {6, "ylko"_mz},  // 6:1+4
@@ -131,7 +131,7 @@ inline constexpr Piece kPieces[] = {
     // Block 14
     {14, "j litery oczami, i popełnia przy tym znacznie mniej "_mz},  // 14:1+52
     {14, "błędów, gdyż widzi je natychmiast na ekranie."_mz},  // 14:53+45
-    {14, "Nauka wymaga więc systematyczności. Lepiej ćwiczyć krótko, ale codziennie,"_mz},  // 14:98+74
+    {14, "Nauka wymaga jednak systematyczności. Lepiej ćwiczyć krótko, ale co dzień,"_mz},  // 14:98+74
     {14, "niż długo i rzadko: palce zapamiętują ruchy tylko wtedy, gdy powtarza się je"_mz},  // 14:172+76
     {14, "naprawdę"_mz},  // 14:248+8
     // Block 15
@@ -157,7 +157,7 @@ inline constexpr Piece kPieces[] = {
     {18, "- z Altem."_mz},  // 18:1+10
     {18, "Program pilnuje tej zasady w każdym swoim ćwiczeniu."_mz},  // 18:11+52
     {18, "Najważniejsze jest, aby od początku nie patrzeć na klawiaturę. Na "_mz},  // 18:63+66
-    {18, "ekranie jest rysunek klawiatury; program zapala na nim klawisz, jaki należy "_mz},  // 18:129+76
+    {18, "ekranie jest rysunek klawiatury; program zapala na nim klawisz, który należy"_mz},  // 18:129+76
     {18, "nacisnąć, a także Shift i Alt, jeśli trzeba ich uży"_mz},  // 18:205+51
     // Block 19
     {19, "ć. Gdy naciśniesz zły "_mz},  // 19:1+22
@@ -180,14 +180,14 @@ inline constexpr Piece kPieces[] = {
     {21, "3 E D C oraz 8 I K i przecinek. Najwięcej "_mz},  // 21:214+42
     // Block 22
     {22, "pracy mają palce wskazujące, gdyż  "_mz},  // 22:1+35
-    {22, "każdy ma dwie kolumny: lewy 4 R F V oraz 5 T G B, prawy 6 Y H N i 7 U J M.  "_mz},  // 22:36+76
+    {22, "każdy ma dwie kolumny: lewy 4 R F V i 5 T G B oraz 6, prawy Y H N i 7 U J M."_mz},  // 22:36+76
     {22, "Kciuki naciskają spację, a Alt - ten przy kciuku drugiej ręki. Po ruchu   "_mz},  // 22:112+74
     {22, "palec zawsze wraca na swoje miejsce, czyli na klawisze: "_mz},  // 22:186+56
     {22, "A S D F  -  J "_mz},  // 22:242+14
     // Block 23
     {23, "K L ;"_mz},  // 23:1+5
     {23, "Lekcje uczą tych stref po kolei.    "_mz},  // 23:6+36
-    {23, "Najpierw opanujesz klawisze podstawowe, potem górny i dolny rząd,     "_mz},  // 23:42+70
+    {23, "Najpierw opanujesz klawisze podstawowe, następnie górny i dolny rząd, "_mz},  // 23:42+70
     {23, "znaki przestankowe, Enter, cyfry, Backspace, a potem wielkie i polskie litery."_mz},  // 23:112+78
     {23, "- Siedź prosto, stopy oprzyj o podłogę, ramiona opuść swobodnie;  "_mz},  // 23:190+66
     // Block 24
@@ -206,7 +206,7 @@ inline constexpr Piece kPieces[] = {
     // Block 26
     {26, "dza nowe klawisze, zaś jej ćwiczenie"_mz},  // 26:1+36
     {26, "to naciskanie klawiszy zapalanych na rysunku klawiatury, bez tekstu na ekranie."_mz},  // 26:37+79
-    {26, "Poziom II, lekcje od 22 do 30, pokazuje już tekst do przepisania oraz uczy "_mz},  // 26:116+75
+    {26, "Poziom II (lekcje od 22 do 30) pokazuje już tekst do przepisania oraz uczy "_mz},  // 26:116+75
     {26, "pisania wielkich liter, innych znaków z Shiftem i polskich liter,"_mz},  // 26:191+65
     // Block 27
     {27, " a wciąż"_mz},  // 27:1+8
@@ -241,10 +241,10 @@ inline constexpr Piece kPieces[] = {
     {31, "szansa; wynik poprawia się z każdym dniem regularnych, krótkich ćwiczeń. "_mz},  // 31:5+73
     {31, "Ustawienia programu zmienisz w menu \"Konfiguracja\": dźwięki, "_mz},  // 31:78+61
     {31, "kolory wszystkich elementów ekranu i sposób pokazywania polskich liter. "_mz},  // 31:139+72
-    {31, "Zapis: plik TAST.CFG."_mz},  // 31:211+21
+    {31, "Trafiają do TAST.CFG."_mz},  // 31:211+21
     {31, "Program przygotował i z "_mz},  // 31:232+24
     // Block 32
-    {32, "przyjemnością poleca go Tobie:   "_mz},  // 32:1+33
+    {32, "przyjemnością poleca Ci:         "_mz},  // 32:1+33
     {32, "Dziękuję za obejrzenie pokazu do końca!"_mz},  // 32:34+39
     {32, "Czas na pierwszą lekcję. Do pracy!"_mz},  // 32:73+34
     {32, "Zacznij od początku i nie omijaj lekcji,"_mz},  // 32:107+40

@@ -66,6 +66,24 @@ TEST(IntroTextTest, TheScreensNameOnlyRunsOfWholePieces) {
   }
 }
 
+// Wording rules of the texts, read as one UTF-8 text: a relative clause after a noun takes
+// "który", not "jaki" ("the key that", not "the key of the kind that"); the levels name
+// their lessons in one form; the 6 key is the left index finger's, as lesson 20 and the
+// keyboard picture's zones have it.
+TEST(IntroTextTest, TheTextsKeepTheirWordingRules) {
+  std::string all;
+  for (const intro_text::Piece& piece : intro_text::kPieces) all += text::MazoviaToUtf8(piece.text);
+  for (const char* relative : {", jaki ", ", jaka ", ", jakie ", ", jakich "})
+    EXPECT_EQ(all.find(relative), std::string::npos) << relative;
+  EXPECT_NE(all.find("Poziom II (lekcje od 22 do 30)"), std::string::npos);
+  EXPECT_NE(all.find("Poziom III (lekcje od 31 do 35)"), std::string::npos);
+  const std::size_t left = all.find("lewy 4 R F V"), right = all.find(", prawy ", left);
+  ASSERT_NE(left, std::string::npos);
+  ASSERT_NE(right, std::string::npos);
+  EXPECT_NE(all.substr(left, right - left).find(" 6"), std::string::npos) << all.substr(left, 80);
+  EXPECT_EQ(all.find("6 Y H N"), std::string::npos);
+}
+
 class StartUpTexts : public testing::ProgramFixture {};
 
 TEST_F(StartUpTexts, TheCreditsAndTheBackgroundTextAreUnscrambledAtStart) {
