@@ -14,7 +14,10 @@ command -v debootstrap >/dev/null || apt-get -o DPkg::Lock::Timeout=600 install 
 suite=${SUITE:-bookworm}
 ref=$(git rev-parse "${REF:-HEAD}")
 logs=${LOG_DIR:-/tmp}
-mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -1)
+# The system's own Debian mirror, from its sources in either format (a fresh bookworm has
+# only /etc/apt/sources.list); files that are not there are no error.
+mirror=$(cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null |
+         sed -n -e 's/^URIs: *//p' -e 's/^deb \(\[[^]]*\] *\)\{0,1\}\([^ ]*\) .*/\2/p' | grep -v security | head -1 || true)
 mirror=${mirror:-http://deb.debian.org/debian}
 root=$(mktemp -d /var/tmp/tasto-fresh.XXXXXX)
 chmod 755 "$root"

@@ -20,7 +20,10 @@ echo "lintian: no errors or warnings"
 if [ "${TASTO_PACKAGE_CHROOT:-1}" = 0 ]; then exit 0; fi
 [ "$(id -u)" -eq 0 ] || { echo "the install in a fresh Debian needs root" >&2; exit 1; }
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
+# The system's own Debian mirror, from its sources in either format (a fresh bookworm has
+# only /etc/apt/sources.list); files that are not there are no error.
+mirror=$(cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null |
+         sed -n -e 's/^URIs: *//p' -e 's/^deb \(\[[^]]*\] *\)\{0,1\}\([^ ]*\) .*/\2/p' | grep -v security | head -1 || true)
 mirror=${mirror:-http://deb.debian.org/debian}
 root=$(mktemp -d /tmp/tasto-debian.XXXXXX)
 chmod 755 "$root"  # the root folder of the new system, which its users must enter
