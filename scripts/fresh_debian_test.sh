@@ -33,7 +33,15 @@ cleanup() {
   rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 start=$(date +%s)
+# The repository as a user clones it, into a folder every user may enter (some tests run as
+# an unprivileged user); cloned first, while the commit is surely there.
+mkdir -p "$root/opt"
+git clone -q --no-local --no-checkout "$PWD" "$root/opt/tastopisarz"
+git -C "$root/opt/tastopisarz" checkout -q "$ref"
+echo "cloned $(git log -1 --format='%h %s' "$ref")"
 echo "a fresh Debian $suite from $mirror in $root (logs in $logs/fresh-debian-*.log)"
 debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$logs/fresh-debian-debootstrap.log" 2>&1 ||
   { tail -20 "$logs/fresh-debian-debootstrap.log" >&2; exit 1; }
@@ -69,11 +77,6 @@ for tree in /sys /dev; do
 done
 mount_into /tmp /tmp --bind
 
-# The repository as a user clones it, in a folder every user may enter (some tests run as an
-# unprivileged user).
-git clone -q --no-local "$PWD" "$root/opt/tastopisarz"
-git -C "$root/opt/tastopisarz" checkout -q "$ref"
-echo "cloned $(git log -1 --format='%h %s' "$ref")"
 
 in_chroot() { chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   LANG=C.UTF-8 TERM=dumb "${extra_env[@]}" bash -c "cd /opt/tastopisarz && $1"; }
