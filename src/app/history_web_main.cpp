@@ -21,11 +21,13 @@ constexpr const char* kFolder = "/historia/";
 struct History {
   tasto::history::Recorder recorder{{.folder = kFolder,
                                      .background = false,
-                                     .say = [](const std::string& text) {
+                                     .say = [this](const std::string& text) {
                                        EM_ASM({ console.error(UTF8ToString($0)); }, text.c_str());
+                                       said = text;
                                      },
                                      .closeAfterWrite = true}};
   tasto::history::KeyboardPicture picture = tasto::app::SnapshotKeyboard();
+  std::string said;  // why a run could not be recorded, shown above the report
   std::string panel;
 };
 
@@ -61,6 +63,8 @@ EMSCRIPTEN_KEEPALIVE const char* tasto_history_panel() {
     history.panel = tasto::history::HtmlPanel(progress, history.picture);
   else
     history.panel = "<p>" + tasto::history::EscapeXml(tasto::history::DescribeFailure(status)) + "</p>\n";
+  if (!history.said.empty())
+    history.panel = "<p class=\"failure\">" + tasto::history::EscapeXml(history.said) + "</p>\n" + history.panel;
   return history.panel.c_str();
 }
 

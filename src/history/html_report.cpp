@@ -217,8 +217,8 @@ std::string HtmlPanel(const Progress& progress, const KeyboardPicture& picture) 
   if (progress.runs.empty())
     return "<p>Nie ma jeszcze żadnego przebiegu lekcji.</p>\n";
   html += "<p>Przebiegów: <b>" + std::to_string(progress.runs.size()) + "</b> (ukończonych " +
-          std::to_string(finished) + "), od " + progress.runs.front().local.substr(0, 10) + " do " +
-          progress.runs.back().local.substr(0, 10) + ".</p>\n<h2>Prędkość i precyzja</h2>\n";
+          std::to_string(finished) + "), od " + FirstDay(progress) + " do " +
+          LastDay(progress) + ".</p>\n<h2>Prędkość i precyzja</h2>\n";
   for (int level = 1; level <= 3; ++level) {
     bool any = false;
     for (const StoredRun& run : progress.runs) any = any || LevelOf(run.lesson) == level;

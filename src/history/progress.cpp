@@ -11,6 +11,20 @@ bool LoadProgress(const std::string& path, Progress& progress, Status& status) {
          store->WrongTotals(progress.wrong, status);
 }
 
+std::string FirstDay(const Progress& progress) {
+  std::string first;
+  for (const StoredRun& run : progress.runs)
+    if (first.empty() || run.local.compare(0, 10, first) < 0) first = run.local.substr(0, 10);
+  return first;
+}
+
+std::string LastDay(const Progress& progress) {
+  std::string last;
+  for (const StoredRun& run : progress.runs)
+    if (run.local.compare(0, 10, last) > 0) last = run.local.substr(0, 10);
+  return last;
+}
+
 std::vector<DaySummary> Days(const Progress& progress, int level) {
   std::map<std::string, DaySummary> days;
   for (const StoredRun& run : progress.runs) {

@@ -52,6 +52,10 @@ struct Progress {
 // Reads what the views need from the store at path (read only, never locking it for long).
 bool LoadProgress(const std::string& path, Progress& progress, Status& status);
 
+// The first and the last day with a run (YYYY-MM-DD); empty without runs. Runs imported
+// from elsewhere may be older than those before them.
+std::string FirstDay(const Progress& progress);
+std::string LastDay(const Progress& progress);
 // The days with runs, oldest first; level 0 all levels.
 std::vector<DaySummary> Days(const Progress& progress, int level = 0);
 // Lessons with at least one run, in lesson order.

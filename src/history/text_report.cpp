@@ -44,7 +44,7 @@ std::string TextReport(const Progress& progress, const std::string& path, int la
   for (const StoredRun& run : progress.runs) finished += !run.aborted;
   out += "Przebiegów: " + std::to_string(progress.runs.size()) + " (ukończonych " + std::to_string(finished) +
          ", przerwanych " + std::to_string(progress.runs.size() - finished) + "), od " +
-         progress.runs.front().local.substr(0, 10) + " do " + progress.runs.back().local.substr(0, 10) + "\n";
+         FirstDay(progress) + " do " + LastDay(progress) + "\n";
 
   std::vector<DaySummary> days = Days(progress);
   std::vector<double> speeds, precisions;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -310,6 +311,34 @@ TEST(HistoryRecorder, AStoreThatCannotBeOpenedIsSaidOnceAndTheRunsWait) {
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find("nie można zapisać historii"), std::string::npos) << said[0];
   EXPECT_EQ(ReadRuns(folder + kStoreName).size(), 3u);
+}
+
+TEST(HistoryRecorder, AStoreLockedForLongIsSaidAndTheRunLandsWithTheNext) {
+  TempDir dir;
+  const std::string folder = dir.Path().string() + "/";
+  {
+    Recorder first({.folder = folder, .background = false});
+    first.Record(SampleRun());
+  }
+  // Another program holds the store's write lock for longer than the recorder waits.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((folder + kStoreName).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<std::string> said;
+  {
+    Recorder recorder({.folder = folder, .background = false, .busy_ms = 200,
+                       .say = [&](const std::string& text) { said.push_back(text); }});
+    const auto begin = std::chrono::steady_clock::now();
+    recorder.Record(SampleRun());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    recorder.Record(SampleRun());
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    recorder.Record(SampleRun());  // the two kept back land with it
+  }
+  sqlite3_close(other);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("zajęty przez inny program"), std::string::npos) << said[0];
+  EXPECT_EQ(ReadRuns(folder + kStoreName, false).size(), 4u);
 }
 
 TEST(HistoryRecorder, AFolderOthersMayWriteToGetsNoStore) {
