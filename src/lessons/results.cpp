@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/key_codes.h"
+#include "run/run_state.h"
 #include "screen/screen.h"
 #include "text/code_page.h"
 
@@ -104,7 +105,13 @@ void DrawResultPage(const ExerciseResult& result) {
   ParkCursor();
 }
 
-bool ReadResultPageKey() { return ReadKeyCode().ch != pc::chr::kEsc; }
+bool ReadResultPageKey(std::optional<std::uint8_t> freshPressesAtEnd) {
+  const ModifierState& m = TheRun().modifierState;
+  for (;;) {
+    const KeyCode key = ReadKeyCode();
+    if (!freshPressesAtEnd || m.FreshPresses != *freshPressesAtEnd) return key.ch != pc::chr::kEsc;
+  }
+}
 
 bool ShowResultPage(const ExerciseResult& result) {
   DrawResultPage(result);

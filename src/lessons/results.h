@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "pc/machine.h"
@@ -49,8 +50,10 @@ ExerciseResult WorkOutResult(std::uint16_t characters, std::uint16_t errors, std
 // Draws the result page on rows 16-24 and the hint bar, the cursor parked.
 void DrawResultPage(const ExerciseResult& result);
 // Waits for the key that leaves the result page: true when the learner asks for the lesson
-// again, false on Esc.
-bool ReadResultPageKey();
+// again, false on Esc. With freshPressesAtEnd (the keyboard hook's FreshPresses as the run
+// ended) a key counts only once a key has been pressed afresh since: until then what comes
+// is a key held from the run, repeating.
+bool ReadResultPageKey(std::optional<std::uint8_t> freshPressesAtEnd = std::nullopt);
 // DrawResultPage, then ReadResultPageKey.
 bool ShowResultPage(const ExerciseResult& result);
 

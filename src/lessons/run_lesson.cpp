@@ -101,6 +101,9 @@ LessonRecord RunLesson(int number, const RunObserver& observer) {
       }
     }
     const std::uint32_t end = ClockNow();
+    // Nothing has come in since the run dropped the keys of its end: from here on a key
+    // that answers the result page is pressed afresh, not one held from the run repeating.
+    const std::uint8_t fresh_presses_at_end = TheRun().modifierState.FreshPresses;
     run.startHundredths = start;
     run.endHundredths = end;
     run.aborted = aborted;
@@ -117,7 +120,7 @@ LessonRecord RunLesson(int number, const RunObserver& observer) {
     run.grade = text::MazoviaToUtf8(result.grade);
     DrawResultPage(result);
     if (observer) observer(run);
-    if (!ReadResultPageKey()) return record;
+    if (!ReadResultPageKey(fresh_presses_at_end)) return record;
   }
 }
 

@@ -307,11 +307,15 @@ TEST_F(LessonTest, KeysTypedDuringAWrongKeysPauseAreAllTaken) {
 }
 
 // A key pressed while the run handles its last key (the 150 ms of a wrong one) is no answer
-// to the result page: the page stands until a key after it.
+// to the result page, nor are its repeats while it is held: the page stands until a key is
+// pressed afresh after it.
 TEST_F(LessonTest, AKeyDuringTheLastKeysPauseDoesNotLeaveTheResults) {
-  const struct { int lesson; } cases[] = {{32}, {35}};
+  const struct {
+    int lesson;
+    bool held;  // the key in the pause held for a second, repeating
+  } cases[] = {{32, false}, {35, false}, {32, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.lesson);
+    SCOPED_TRACE(::testing::Message() << c.lesson << (c.held ? ", held" : ""));
     [&] {
       run_.reset();
       SetUp();
@@ -323,7 +327,13 @@ TEST_F(LessonTest, AKeyDuringTheLastKeysPauseDoesNotLeaveTheResults) {
       TypeText(text.substr(0, text.size() - 1));
       machine_->SetPace(20);
       machine_->Press("x");  // the last key, wrong
-      machine_->Press("a");  // in its pause
+      if (c.held) {
+        machine_->SetPace(50);
+        for (int repeat = 0; repeat < 20; ++repeat) machine_->Down("a");  // in its pause, then repeating
+        machine_->Up("a");
+      } else {
+        machine_->Press("a");  // in its pause
+      }
       machine_->SetPace(100);
       machine_->Wait(1000);
       std::string page;
