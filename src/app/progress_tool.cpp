@@ -78,8 +78,8 @@ int ClassReport(const ProgressCommand& command, std::ostream& out, std::ostream&
     learner.path = WithSlash(dir) + history::kStoreName;
     if (!Exists(learner.path))
       learner.status = {history::Failure::kCannotOpen, "nie ma pliku " + std::string(history::kStoreName)};
-    else
-      Load(learner.path, learner.progress, learner.status);
+    else if (Load(learner.path, learner.progress, learner.status))
+      learner.status = {};
     if (!learner.status.ok())
       err << kName << ": " << learner.path << ": " << DescribeFailure(learner.status) << "\n";
     learners.push_back(std::move(learner));

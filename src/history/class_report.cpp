@@ -52,7 +52,7 @@ Progress ClassTotals(const std::vector<Learner>& learners) {
 }
 
 std::string ClassText(const std::vector<Learner>& learners) {
-  std::string out = "Klasa: " + std::to_string(learners.size()) + " uczniów\n";
+  std::string out = "Postępy klasy — uczniów: " + std::to_string(learners.size()) + "\n";
   std::size_t name_width = 6;
   for (const Learner& l : learners) name_width = std::max(name_width, l.name.size());
   for (const Learner& l : learners)
@@ -124,9 +124,9 @@ std::string ClassHtml(const std::vector<Learner>& learners, const KeyboardPictur
       "<!DOCTYPE html>\n<html lang=\"pl\">\n<head>\n<meta charset=\"utf-8\">\n<title>Postępy klasy</title>\n"
       "<style>\nbody{font-family:sans-serif;margin:1.5em;color:#222}\nsvg{max-width:100%;height:auto}\n"
       "table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:1px 4px;text-align:center;"
-      "font-size:12px}\ntd.t{text-align:left}\n</style>\n</head>\n<body>\n<h1>Postępy klasy</h1>\n<p>" +
+      "font-size:12px}\ntd.t{text-align:left}\n</style>\n</head>\n<body>\n<h1>Postępy klasy</h1>\n<p>Uczniów: " +
       std::to_string(learners.size()) +
-      " uczniów. W komórce najlepsza ocena (1–6) i najlepsza prędkość (WPM).</p>\n";
+      ". W komórce najlepsza ocena (1–6) i najlepsza prędkość (WPM).</p>\n";
   for (const Learner& l : learners)
     if (!l.status.ok())
       html += "<p>" + EscapeXml(l.name) + ": " + EscapeXml(DescribeFailure(l.status)) + "</p>\n";

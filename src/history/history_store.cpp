@@ -203,6 +203,9 @@ std::unique_ptr<Store> Store::OpenOnce(const std::string& path, Access access, i
   if (!Exec(db, "PRAGMA locking_mode=EXCLUSIVE", status)) return nullptr;
 #endif
   int version = ReadVersion(db, status);
+  // A reader proves it can read the schema (the version alone comes from the file's header,
+  // which needs no WAL index).
+  if (version >= 0 && !write && !Exec(db, "SELECT count(*) FROM sqlite_master", status)) version = -1;
   if (version < 0 && !write &&
       (status.failure == Failure::kCannotOpen || status.failure == Failure::kReadOnly)) {
     // A store in WAL mode in a folder the reader may not write to (a learner's folder a
@@ -217,6 +220,7 @@ std::unique_ptr<Store> Store::OpenOnce(const std::string& path, Access access, i
       status = StatusOf(db, code);
       return nullptr;
     }
+    status = {};
     version = ReadVersion(db, status);
   }
   if (version < 0) return nullptr;

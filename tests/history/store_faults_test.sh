@@ -4,12 +4,15 @@
 # through setpriv), on a full disk (a small tmpfs in a mount namespace of its own) and
 # damaged; each time the screen and the exit code are those of a run with a good store, the
 # failure is said once on standard error, and a damaged store is moved aside for a new one.
-# Needs root for the user switch and the mount (exit 77, skipped, where neither can be had).
-#   store_faults_test.sh REPLAY_TOOL SCRIPT LESSON_FILES_DIR
+# Then a teacher (another user) reads the good store with tastopisarz-postepy --klasa in a
+# folder they may not write to, and sees its run. Needs root for the user switch and the
+# mount (exit 77, skipped, where neither can be had).
+#   store_faults_test.sh REPLAY_TOOL SCRIPT LESSON_FILES_DIR PROGRESS_TOOL
 set -uo pipefail
 replay=$1
 script=$2
 files=$3
+progress=$4
 if [ "$(id -u)" -ne 0 ] || ! unshare --mount --fork true 2>/dev/null || ! command -v setpriv >/dev/null; then
   echo "SKIP: needs root, a mount namespace and setpriv"
   exit 77
@@ -82,4 +85,11 @@ said_once damaged "uszkodzona"
 aside=$(ls "$work/damaged" | grep '^historia\.sqlite\.uszkodzony-[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]$')
 [ -n "$aside" ] || fail "the damaged store was not moved aside: $(ls "$work/damaged")"
 [ "$(sqlite3 "$work/damaged/historia.sqlite" 'select count(*) from runs')" = 1 ] || fail "the new store lacks the run"
-echo "PASS: a read-only, full or damaged store leaves the lesson as it was and is said once"
+# Another user's folder, read only: the class report reads it all the same, without a word.
+chmod -R a+rX "$work/good"
+setpriv --reuid=65534 --regid=65534 --clear-groups "$progress" --klasa "$work/good" --csv \
+  >"$work/class.csv" 2>"$work/class.err" || fail "the class report failed: $(cat "$work/class.err")"
+[ -s "$work/class.err" ] && fail "the class report said: $(cat "$work/class.err")"
+grep -q '^good,1,' "$work/class.csv" || fail "the class report lacks the run: $(cat "$work/class.csv")"
+[ -z "$(ls "$work/good" | grep -v '^TAST\.\|^historia\.sqlite$')" ] || fail "the report left files: $(ls "$work/good")"
+echo "PASS: a read-only, full or damaged store leaves the lesson as it was and is said once; another user reads it"
