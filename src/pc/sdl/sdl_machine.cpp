@@ -191,13 +191,14 @@ void SdlMachine::Sleep(std::uint64_t deadline_ms) {
     Present(false);
     std::uint64_t now = ClockMs();
     if (now >= deadline_ms) return;
-    // The picture is up and the program waits: the sound device may open or close now.
+    // The picture is up and the program waits: the sound device may open or close now (the
+    // program may look again once it has gone: it may wait for that).
+    if (speaker_.CloseWhenDue()) return;
     speaker_.InWait(deadline_ms == kNoDeadline ? kNoDeadline : deadline_ms - now);
     now = ClockMs();
     if (now >= deadline_ms) return;
     const bool blinks = shown_.BlinkShows(Screen(), CharacterGenerator());
     if (InputReady(PollTimeoutMs(now, WakeMs(now, deadline_ms, blinks, speaker_.MsUntilDue())))) return;
-    // The program may look again once the device has gone (it may wait for that).
     if (speaker_.CloseWhenDue()) return;
   }
 }

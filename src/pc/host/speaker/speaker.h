@@ -36,7 +36,8 @@ class Speaker {
   // From now on the speaker plays hz (0 = off).
   void Change(unsigned hz);
   // Called by a wait that lasts up to wait_ms (kNoDeadline: until input): opens the device
-  // when changes wait for it and the wait is long enough, closes it after the silence.
+  // when changes wait for it and the wait is long enough. (Closing is CloseWhenDue's, so
+  // that the wait sees it.)
   void InWait(std::uint64_t wait_ms);
   // How long a wait may sleep before InWait has something to do (kNoDeadline: nothing).
   std::uint64_t MsUntilDue() const;

@@ -134,7 +134,6 @@ void Speaker::OpenDevice() {
 void Speaker::InWait(std::uint64_t wait_ms) {
   if (!device_ && !pending_.empty() && !unavailable_ && wait_ms >= kOpenInWaitsFromMs) OpenDevice();
   if (device_ || unavailable_) pending_.clear();
-  CloseWhenDue();
 }
 
 void Speaker::Close() {
