@@ -1,5 +1,7 @@
 # Installing (cmake --install, GNUInstallDirs) and the Debian package (cpack -G DEB):
-#   bin/                       tastopisarz, tastopisarz-text, tastopisarz-replay
+#   bin/                       tastopisarz, tastopisarz-text, tastopisarz-replay, tastopisarz-postepy,
+#                              tastopisarz-serwer (the class server; its unit in lib/systemd/system/,
+#                              not enabled)
 #   share/tastopisarz/         the lesson files, copied into each user's folder at the first start
 #   share/applications/        tastopisarz.desktop (the menu entry, with a start without the
 #                              introduction)
@@ -45,6 +47,9 @@ add_custom_command(OUTPUT ${TASTO_ICONS}
 # compressed as Debian keeps them (gzip -n: the same bytes at every build).
 configure_file(${TASTO_DIST}/tastopisarz.metainfo.xml.in ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml @ONLY)
 set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1 tastopisarz-postepy.1)
+if(TARGET tastopisarz-serwer)
+  list(APPEND TASTO_MAN_PAGES tastopisarz-serwer.1)
+endif()
 set(TASTO_COMPRESSED)
 foreach(page IN LISTS TASTO_MAN_PAGES)
   configure_file(${TASTO_DIST}/man/${page} ${TASTO_DIST_BUILD}/man/${page} @ONLY)
@@ -69,7 +74,7 @@ add_custom_target(tasto_dist ALL DEPENDS ${TASTO_ICONS} ${TASTO_COMPRESSED})
 # ship stripped, and the stamp covers the file as shipped.
 find_program(TASTO_OBJCOPY NAMES objcopy ${CMAKE_OBJCOPY} REQUIRED)
 set(TASTO_INSTALLED_PROGRAMS)
-foreach(program IN ITEMS tastopisarz tastopisarz-text tastopisarz-replay tastopisarz-postepy)
+foreach(program IN ITEMS tastopisarz tastopisarz-text tastopisarz-replay tastopisarz-postepy tastopisarz-serwer)
   if(TARGET ${program})
     add_custom_command(TARGET ${program} POST_BUILD
       COMMAND ${TASTO_OBJCOPY} --only-keep-debug $<TARGET_FILE:${program}> $<TARGET_FILE:${program}>.debug
@@ -113,6 +118,11 @@ install(CODE "
 install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-text.1.gz ${TASTO_DIST_BUILD}/man/tastopisarz-replay.1.gz
               ${TASTO_DIST_BUILD}/man/tastopisarz-postepy.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The class server: its page and the systemd unit, which the package does not enable.
+if(TARGET tastopisarz-serwer)
+  install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-serwer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${TASTO_DIST}/tastopisarz-serwer.service DESTINATION lib/systemd/system)
+endif()
 install(FILES ${TASTO_DIST}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${TASTO_DIST_BUILD}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -250,4 +250,39 @@ std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, Pr
   return std::nullopt;
 }
 
+std::optional<int> ParseServerCommand(const std::vector<std::string>& args, ServerCommand& command,
+                                      std::ostream& out, std::ostream& err) {
+  CommandLine line(
+      "tastopisarz-serwer",
+      "A school's own server: serves the page to a class and keeps every learner's\n"
+      "history centrally, with teachers' accounts and classes.",
+      "tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR] [--rate-per-address N]\n"
+      "                          [--trust-proxy]\n"
+      "       tastopisarz-serwer [--data DIR] dodaj-nauczyciela NAME");
+  line.app
+      .add_option("--listen", command.listen,
+                  "Address and port (default 127.0.0.1:8080; port 0: any free one)")
+      ->type_name("ADDR:PORT");
+  line.app.add_option("--page", command.page, "The page's files (default: the installed page)")
+      ->type_name("DIR");
+  line.app.add_option("--data", command.data, "The server's data (default /var/lib/tastopisarz)")
+      ->type_name("DIR");
+  line.app
+      .add_option("--rate-per-address", command.rate_per_address, "API requests a second from one address")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000));
+  line.app.add_flag("--trust-proxy", command.trust_proxy,
+                    "The client's address from X-Forwarded-For when the peer is 127.0.0.1");
+  std::string teacher;
+  CLI::App* add = line.app.add_subcommand("dodaj-nauczyciela", "Add a teacher (the password is asked twice)");
+  add->add_option("NAME", teacher, "The teacher's name")->required();
+  line.app.require_subcommand(0, 1);
+  line.app.footer(
+      "Options come before the subcommand. Exit codes: 0 done, 1 the data cannot be opened or\n"
+      "written (or the passwords differ), 2 usage error.");
+  if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
+  if (add->parsed()) command.add_teacher = teacher;
+  return std::nullopt;
+}
+
 }  // namespace tasto::app

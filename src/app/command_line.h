@@ -71,3 +71,20 @@ std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, Pr
                                         std::ostream& out, std::ostream& err);
 
 }  // namespace tasto::app
+
+namespace tasto::app {
+
+// tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR] [--rate-per-address N]
+//                    [--trust-proxy] [dodaj-nauczyciela NAME]
+struct ServerCommand {
+  std::string listen = "127.0.0.1:8080";
+  std::string page;  // empty: the installed page
+  std::string data = "/var/lib/tastopisarz";
+  int rate_per_address = 30;
+  bool trust_proxy = false;
+  std::optional<std::string> add_teacher;  // dodaj-nauczyciela NAME
+};
+std::optional<int> ParseServerCommand(const std::vector<std::string>& args, ServerCommand& command,
+                                      std::ostream& out, std::ostream& err);
+
+}  // namespace tasto::app

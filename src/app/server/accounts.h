@@ -1,0 +1,107 @@
+// The class server's own records: teachers (a name and an Argon2id hash of the password),
+// their classes (each with a code the learners join by), the learners (a name and a hash of
+// a 4-digit PIN, nothing else) and the sessions (the hash of each random token, whose it is
+// and until when). One SQLite file, serwer.sqlite, in the server's data folder, in WAL mode,
+// its schema's version in PRAGMA user_version, brought up to date step by step as it opens.
+// Each learner's runs are a history store of their own (history/history_store.h) beside it:
+// uczniowie/ID.sqlite.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/history_store.h"
+
+struct sqlite3;
+
+namespace tasto::server {
+
+inline constexpr int kAccountsVersion = 1;
+inline constexpr const char* kAccountsName = "serwer.sqlite";
+
+enum class Role { kTeacher = 1, kLearner = 2 };
+
+struct Session {
+  Role role = Role::kLearner;
+  std::int64_t subject = 0;  // the teacher's or the learner's id
+  std::int64_t expires = 0;  // seconds since 1970
+};
+
+struct ClassInfo {
+  std::int64_t id = 0, teacher = 0;
+  std::string name, code;
+};
+
+struct LearnerInfo {
+  std::int64_t id = 0, classId = 0;
+  std::string name;
+};
+
+// Argon2id (libsodium's crypto_pwhash_str); a PIN with a smaller memory cost, as a class
+// joins at once. False when the hash could not be made (out of memory).
+bool HashSecret(const std::string& secret, bool pin, std::string& hash);
+bool SecretMatches(const std::string& hash, const std::string& secret);
+// count random bytes as lower-case hex.
+std::string RandomHex(std::size_t count);
+// The stored form of a session token.
+std::string TokenDigest(const std::string& token);
+
+// A name as the server keeps it: UTF-8 without control characters, 1..40 characters once the
+// blanks around it are taken off; empty when not acceptable.
+std::string CleanName(const std::string& name);
+// A class code as typed (any case, blanks and dashes): its stored form, or empty.
+std::string CleanCode(const std::string& code);
+
+class Accounts {
+ public:
+  // Opens (makes) serwer.sqlite in folder; null with status on a failure.
+  static std::unique_ptr<Accounts> Open(const std::string& folder, history::Status& status);
+  ~Accounts();
+  Accounts(const Accounts&) = delete;
+  Accounts& operator=(const Accounts&) = delete;
+
+  const std::string& Folder() const { return folder_; }
+  int Version();
+
+  // False with status.reason "exists" when the name is taken.
+  bool AddTeacher(const std::string& name, const std::string& hash, history::Status& status);
+  // The teacher's id and hash.
+  std::optional<std::pair<std::int64_t, std::string>> Teacher(const std::string& name);
+  std::string TeacherName(std::int64_t id);
+
+  std::optional<ClassInfo> AddClass(std::int64_t teacher, const std::string& name, history::Status& status);
+  std::vector<ClassInfo> Classes(std::int64_t teacher);
+  std::optional<ClassInfo> ClassById(std::int64_t id);
+  std::optional<ClassInfo> ClassByCode(const std::string& code);
+
+  // The learner of that name in the class with the PIN's hash, if there is one.
+  std::optional<std::pair<LearnerInfo, std::string>> Learner(std::int64_t class_id, const std::string& name);
+  std::optional<LearnerInfo> LearnerById(std::int64_t id);
+  std::optional<LearnerInfo> AddLearner(std::int64_t class_id, const std::string& name,
+                                        const std::string& pin_hash, history::Status& status);
+  std::vector<LearnerInfo> Learners(std::int64_t class_id);
+
+  // A new session's token (its digest is kept), or empty on a failure.
+  std::string StartSession(Role role, std::int64_t subject, std::int64_t expires);
+  // The session of a token that is known and not expired at now.
+  std::optional<Session> FindSession(const std::string& token, std::int64_t now);
+  void EndSession(const std::string& token);
+
+  // The path of a learner's history store (its folder is made when missing).
+  std::string LearnerStore(std::int64_t learner);
+
+  static const std::vector<const char*>& MigrationSteps();
+
+ private:
+  Accounts(sqlite3* db, std::string folder) : db_(db), folder_(std::move(folder)) {}
+  bool Migrate(history::Status& status);
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  std::string folder_;
+};
+
+}  // namespace tasto::server

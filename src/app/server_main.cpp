@@ -1,0 +1,158 @@
+// tastopisarz-serwer: a school's own server for the page and the learners' history.
+//   tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR] ...     serves
+//   tastopisarz-serwer [--data DIR] dodaj-nauczyciela NAME                     adds a teacher
+#include <signal.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/server/accounts.h"
+#include "app/server/class_server.h"
+
+#ifndef TASTO_SERVER_PAGE
+#define TASTO_SERVER_PAGE "/usr/share/tastopisarz/strona"
+#endif
+
+namespace {
+
+using namespace tasto::server;
+
+// One line of a password: from the terminal without echo, or a line of standard input.
+bool ReadPassword(const char* prompt, std::string& out) {
+  const bool terminal = isatty(STDIN_FILENO);
+  termios saved{};
+  if (terminal) {
+    std::fprintf(stderr, "%s", prompt);
+    std::fflush(stderr);
+    tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  const bool ok = static_cast<bool>(std::getline(std::cin, out));
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fprintf(stderr, "\n");
+  }
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  return ok;
+}
+
+int AddTeacher(Accounts& accounts, const std::string& raw_name) {
+  const std::string name = CleanName(raw_name);
+  if (name.empty()) {
+    std::cerr << "tastopisarz-serwer: nazwa nauczyciela: od 1 do 40 znaków, bez znaków sterujących\n";
+    return 2;
+  }
+  if (accounts.Teacher(name)) {
+    std::cerr << "tastopisarz-serwer: nauczyciel " << name << " już jest\n";
+    return 1;
+  }
+  std::string first, second;
+  if (!ReadPassword("Hasło: ", first) || !ReadPassword("Powtórz hasło: ", second)) {
+    std::cerr << "tastopisarz-serwer: nie podano hasła dwa razy\n";
+    return 1;
+  }
+  if (first != second) {
+    std::cerr << "tastopisarz-serwer: hasła się różnią; nic nie zapisano\n";
+    return 1;
+  }
+  if (first.size() < 8 || first.size() > 1024) {
+    std::cerr << "tastopisarz-serwer: hasło musi mieć od 8 do 1024 znaków; nic nie zapisano\n";
+    return 1;
+  }
+  std::string hash;
+  tasto::history::Status status;
+  if (!HashSecret(first, false, hash) || !accounts.AddTeacher(name, hash, status)) {
+    std::cerr << "tastopisarz-serwer: nie można zapisać nauczyciela: " << status.reason << "\n";
+    return 1;
+  }
+  std::cout << "Dodano nauczyciela " << name << ".\n";
+  return 0;
+}
+
+bool SplitListen(const std::string& text, std::string& host, int& port) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string digits = text.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  port = std::stoi(digits);
+  return port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tasto::app::ServerCommand command;
+  if (const std::optional<int> exit = tasto::app::ParseServerCommand(
+          std::vector<std::string>(argv + 1, argv + argc), command, std::cout, std::cerr))
+    return *exit;
+  const std::string& data = command.data;
+  const std::string& listen = command.listen;
+  const std::string page = command.page.empty() ? TASTO_SERVER_PAGE : command.page;
+  ServerOptions options;
+  options.ratePerAddress = command.rate_per_address;
+  options.trustProxy = command.trust_proxy;
+
+  tasto::history::Status status;
+  std::unique_ptr<Accounts> accounts = Accounts::Open(data, status);
+  if (!accounts) {
+    std::cerr << "tastopisarz-serwer: nie można otworzyć danych w " << data << ": " << status.reason << "\n";
+    return 1;
+  }
+  if (command.add_teacher) return AddTeacher(*accounts, *command.add_teacher);
+
+  std::string host;
+  int port = 0;
+  if (!SplitListen(listen, host, port)) {
+    std::cerr << "tastopisarz-serwer: --listen: oczekiwano ADRES:PORT, a jest " << listen << "\n";
+    return 2;
+  }
+  struct stat info;
+  if (stat((page + "/index.html").c_str(), &info) != 0) {
+    std::cerr << "tastopisarz-serwer: w " << page << " nie ma strony (index.html); wskaż ją opcją --page\n";
+    return 2;
+  }
+  options.page = page;
+
+  // SIGTERM and SIGINT end the server; they are taken by one thread only.
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  ClassServer server(*accounts, options);
+  const int bound = server.Bind(host, port);
+  if (bound < 0) {
+    std::cerr << "tastopisarz-serwer: nie można słuchać na " << listen << "\n";
+    return 1;
+  }
+  std::thread waiter([&server, ending] {
+    int signal_number = 0;
+    sigwait(&ending, &signal_number);
+    server.Stop();
+  });
+  std::cout << "tastopisarz-serwer: słucha na " << host << ":" << bound << ", strona z " << page
+            << ", dane w " << data << std::endl;
+  const bool ok = server.Listen();
+  if (waiter.joinable()) {
+    // The server may have ended by itself: the waiter is woken to end too.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+  }
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,391 @@
+#!/usr/bin/env python3
+"""The class server on loopback: its API, its refusals, its page files and a kill -9 under load.
+
+    server_test.py SERVER [CASE...]
+
+Each client is a cookie jar of its own with an X-Forwarded-For address of its own (the server
+trusts it from loopback with --trust-proxy), so the per-address limits are tried apart from the
+rest."""
+import gzip
+import http.client
+import http.cookiejar
+import json
+import os
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+SERVER = sys.argv[1] if len(sys.argv) > 1 else "build/tastopisarz-serwer"
+PASSWORD = "tajne-haslo-1"
+
+
+def run(uid, lesson=3, **changes):
+    r = {"uid": uid, "at": int(time.time()) - 60, "lesson": lesson, "mode": 1, "characters": 120, "errors": 2,
+         "hundredths": 6000, "speed": 24, "precision": 98, "grade": "dobry", "polish": 0,
+         "keyStats": [{"key": 30, "mods": 0, "presses": 12, "errors": 1, "ms": 2400}],
+         "wrong": [{"key": 30, "mods": 0, "pressedKey": 31, "pressedMods": 0, "count": 1}]}
+    r.update(changes)
+    return r
+
+
+class Server:
+    def __init__(self, data, page, *extra):
+        self.data, self.page, self.extra = data, page, extra
+        self.start()
+
+    def start(self):
+        self.process = subprocess.Popen(
+            [SERVER, "--listen", "127.0.0.1:0", "--page", self.page, "--data", self.data, "--trust-proxy",
+             "--rate-per-address", "40", *self.extra], stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        assert "słucha na 127.0.0.1:" in line, line
+        self.port = int(line.split("127.0.0.1:")[1].split(",")[0])
+
+    def stop(self, how=signal.SIGTERM):
+        self.process.send_signal(how)
+        self.process.wait(10)
+        self.process.stdout.close()
+        return self.process.returncode
+
+
+class Client:
+    count = 0
+
+    def __init__(self, server):
+        Client.count += 1
+        self.server = server
+        self.address = "10.1.%d.%d" % (Client.count // 250, Client.count % 250 + 1)
+        self.jar = http.cookiejar.CookieJar()
+        self.opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(self.jar))
+
+    def call(self, method, path, body=None, raw=None, headers=None):
+        data = raw if raw is not None else (json.dumps(body).encode() if body is not None else None)
+        h = {"X-Forwarded-For": self.address}
+        if data is not None:
+            h["Content-Type"] = "application/json"
+        h.update(headers or {})
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.server.port, path), data, h, method=method)
+        try:
+            with self.opener.open(request, timeout=10) as answer:
+                return answer.status, answer.read(), answer.headers
+        except urllib.error.HTTPError as e:
+            return e.code, e.read(), e.headers
+
+    def json(self, method, path, body=None, **kw):
+        status, content, _ = self.call(method, path, body, **kw)
+        return status, json.loads(content) if content else None
+
+    def cookie(self):
+        return [c for c in self.jar][0]
+
+
+def add_teacher(data, name, text):
+    return subprocess.run([SERVER, "--data", data, "dodaj-nauczyciela", name], input=text, text=True,
+                          capture_output=True, timeout=30)
+
+
+class ServerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="tasto-server-")
+        cls.data = os.path.join(cls.folder.name, "dane")
+        cls.page = os.path.join(cls.folder.name, "strona")
+        os.mkdir(cls.page)
+        with open(os.path.join(cls.page, "index.html"), "w") as f:
+            f.write("<!doctype html><title>strona</title>" + "x" * 2000)
+        with open(os.path.join(cls.page, "page.js"), "w") as f:
+            f.write("console.log('strona');\n")
+        with open(os.path.join(cls.page, "page.js.gz"), "wb") as f:
+            f.write(gzip.compress(b"console.log('strona');\n"))
+        with open(os.path.join(cls.page, "m.wasm"), "wb") as f:
+            f.write(b"\0asm\1\0\0\0")
+        for name in ("Ala", "Ola"):
+            done = add_teacher(cls.data, name, PASSWORD + "\n" + PASSWORD + "\n")
+            assert done.returncode == 0, done.stderr
+        cls.server = Server(cls.data, cls.page)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls.folder.cleanup()
+
+    def teacher(self, name="Ala"):
+        t = Client(self.server)
+        status, body = t.json("POST", "/api/nauczyciel/logowanie", {"name": name, "password": PASSWORD})
+        self.assertEqual(status, 200, body)
+        return t
+
+    def new_class(self, teacher, name="3a"):
+        status, body = teacher.json("POST", "/api/klasy", {"name": name})
+        self.assertEqual(status, 201, body)
+        return body
+
+    def learner(self, code, name, pin="1234"):
+        l = Client(self.server)
+        status, body = l.json("POST", "/api/dolacz", {"code": code, "name": name, "pin": pin})
+        self.assertIn(status, (200, 201), body)
+        return l
+
+    def uids(self, client, path="/api/przebiegi"):
+        status, body = client.json("GET", path)
+        self.assertEqual(status, 200, body)
+        return [r["uid"] for r in body["runs"]]
+
+    def test_teacher_command_line(self):
+        # The two entries differ, or the password is short: nothing is added.
+        for text in (PASSWORD + "\ninne-haslo\n", "krotkie\nkrotkie\n", PASSWORD + "\n"):
+            done = add_teacher(self.data, "Ewa", text)
+            self.assertEqual(done.returncode, 1, done.stderr)
+        status, _ = Client(self.server).json("POST", "/api/nauczyciel/logowanie", {"name": "Ewa", "password": PASSWORD})
+        self.assertEqual(status, 403)
+        self.assertEqual(add_teacher(self.data, "Ala", PASSWORD + "\n" + PASSWORD + "\n").returncode, 1)
+        # Options come before the subcommand.
+        done = subprocess.run([SERVER, "dodaj-nauczyciela", "Ewa", "--data", self.data], input="", text=True,
+                              capture_output=True)
+        self.assertNotEqual(done.returncode, 0)
+        with sqlite3.connect(os.path.join(self.data, "serwer.sqlite")) as db:
+            hashes = [h for (h,) in db.execute("SELECT hash FROM teachers")]
+            self.assertEqual(db.execute("PRAGMA journal_mode").fetchone()[0], "wal")
+        self.assertEqual(len(hashes), 2)
+        self.assertTrue(all(h.startswith("$argon2id$") for h in hashes), hashes)
+
+    def test_a_class_joins_and_sends_runs(self):
+        t = self.teacher()
+        klass = self.new_class(t)
+        self.assertRegex(klass["code"], "^[A-Z2-9]{8}$")
+        cookie = t.cookie()
+        self.assertTrue(cookie.has_nonstandard_attr("HttpOnly"))
+        status, raw, headers = t.call("GET", "/api/ja")
+        self.assertEqual(json.loads(raw)["role"], "teacher")
+
+        # Typed as a learner would: lower case, with a dash.
+        code = klass["code"][:4].lower() + "-" + klass["code"][4:]
+        l = Client(self.server)
+        status, body, headers = l.call("POST", "/api/dolacz", {"code": code, "name": " Zosia Łęcka ", "pin": "0042"})
+        self.assertEqual(status, 201, body)
+        self.assertIn("SameSite=Strict", headers["Set-Cookie"])
+        self.assertIn("HttpOnly", headers["Set-Cookie"])
+        status, body = l.json("POST", "/api/przebiegi", {"runs": [run("u-1"), run("u-2", lesson=5)]})
+        self.assertEqual((status, body["added"]), (200, 2), body)
+        # A resend (the page's queue after a lost answer) adds nothing.
+        status, body = l.json("POST", "/api/przebiegi", {"runs": [run("u-2", lesson=5), run("u-3")]})
+        self.assertEqual((status, body["added"], body["received"]), (200, 1, 2))
+        self.assertEqual(sorted(self.uids(l)), ["u-1", "u-2", "u-3"])
+
+        # Back from another computer: the same name and PIN are the same learner.
+        again = self.learner(klass["code"], "Zosia Łęcka", "0042")
+        self.assertEqual(sorted(self.uids(again)), ["u-1", "u-2", "u-3"])
+
+        status, body = t.json("GET", "/api/klasy/%d/uczniowie" % klass["id"])
+        self.assertEqual([x["name"] for x in body["learners"]], ["Zosia Łęcka"])
+        lid = body["learners"][0]["id"]
+        runs = self.uids(t, "/api/klasy/%d/uczniowie/%d/przebiegi" % (klass["id"], lid))
+        self.assertEqual(sorted(runs), ["u-1", "u-2", "u-3"])
+        status, body = t.json("GET", "/api/klasy")
+        self.assertIn(klass["code"], [c["code"] for c in body["classes"]])
+
+        # Logged out, the token is gone on the server too.
+        token = l.cookie().value
+        self.assertEqual(l.json("POST", "/api/wyloguj", {})[0], 200)
+        forged = Client(self.server)
+        status, _ = forged.json("GET", "/api/przebiegi", headers={"Cookie": "tasto_sesja=" + token})
+        self.assertEqual(status, 401)
+
+    def test_refusals_change_nothing(self):
+        ala, ola = self.teacher("Ala"), self.teacher("Ola")
+        klass = self.new_class(ala, "4b")
+        other = self.new_class(ola, "4c")
+        a = self.learner(klass["code"], "Adam")
+        b = self.learner(klass["code"], "Basia")
+        self.assertEqual(a.json("POST", "/api/przebiegi", {"runs": [run("a-1")]})[0], 200)
+        _, body = ala.json("GET", "/api/klasy/%d/uczniowie" % klass["id"])
+        adam = [x["id"] for x in body["learners"] if x["name"] == "Adam"][0]
+        runs_of_adam = "/api/klasy/%d/uczniowie/%d/przebiegi" % (klass["id"], adam)
+
+        cases = [
+            # a learner reading another's runs, or a class's list
+            (b, "GET", runs_of_adam, None, 403),
+            (b, "GET", "/api/klasy/%d/uczniowie" % klass["id"], None, 403),
+            (b, "POST", "/api/klasy", {"name": "moja"}, 403),
+            # a teacher another's class, or a learner of another class through her own
+            (ola, "GET", runs_of_adam, None, 403),
+            (ola, "GET", "/api/klasy/%d/uczniowie" % klass["id"], None, 403),
+            (ola, "GET", "/api/klasy/%d/uczniowie/%d/przebiegi" % (other["id"], adam), None, 404),
+            (ala, "GET", "/api/klasy/999/uczniowie", None, 404),
+            # a teacher sending runs
+            (ala, "POST", "/api/przebiegi", {"runs": [run("t-1")]}, 403),
+            # out of range, malformed, too many
+            (a, "POST", "/api/przebiegi", {"runs": [run("r-1", lesson=36)]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": [run("r-2", lesson=0)]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": [run("r-3", speed=256)]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": [run("r-4", precision=101)]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": [run("r-5", at=int(time.time()) + 3 * 86400)]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": [run("r-6 <script>")]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": [{k: v for k, v in run("x").items() if k != "uid"}]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": [run("r-7", keyStats=[{"key": 300, "mods": 0, "presses": 1,
+                                                                          "errors": 0, "ms": 1}])]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": [run("r-8-%d" % i) for i in range(65)]}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": []}, 400),
+            (a, "POST", "/api/przebiegi", {"runs": "nie"}, 400),
+            (a, "POST", "/api/dolacz", {"code": "nie", "name": "X", "pin": "1234"}, 400),
+            (a, "POST", "/api/dolacz", {"code": klass["code"], "name": "X", "pin": "12345"}, 400),
+            (a, "POST", "/api/dolacz", {"code": klass["code"], "name": "X" * 41, "pin": "1234"}, 400),
+            (a, "POST", "/api/dolacz", {"code": klass["code"], "name": "X\u0007", "pin": "1234"}, 400),
+            (a, "POST", "/api/dolacz", {"code": "ZZZZZZZZ", "name": "X", "pin": "1234"}, 404),
+            (a, "POST", "/api/klasy", {"name": ""}, 403),
+            (ala, "POST", "/api/klasy", {"name": ""}, 400),
+        ]
+        for client, method, path, body, expected in cases:
+            with self.subTest(path=path, body=str(body)[:80]):
+                status, answer = client.json(method, path, body)
+                self.assertEqual(status, expected, answer)
+                self.assertTrue(answer["error"])
+        # Not JSON, not an object, oversized.
+        self.assertEqual(a.call("POST", "/api/przebiegi", raw=b"{\"runs\": [", headers={})[0], 400)
+        self.assertEqual(a.call("POST", "/api/przebiegi", raw=b"runs", headers={"Content-Type": "text/plain"})[0], 415)
+        big = {"runs": [run("big")], "pad": "x" * 300000}
+        self.assertEqual(a.call("POST", "/api/przebiegi", big)[0], 413)
+        # A wrong PIN for a name already in the class.
+        self.assertEqual(Client(self.server).json("POST", "/api/dolacz",
+                                                  {"code": klass["code"], "name": "Adam", "pin": "9999"})[0], 403)
+
+        # A forged token, a made-up one, an expired one: no session.
+        stranger = Client(self.server)
+        for cookie in ("tasto_sesja=" + "0" * 64, "tasto_sesja=abc", "tasto_sesja=" + a.cookie().value[:-1] + "0"):
+            self.assertEqual(stranger.json("GET", "/api/przebiegi", headers={"Cookie": cookie})[0], 401)
+        self.assertEqual(stranger.json("POST", "/api/przebiegi", {"runs": [run("s-1")]})[0], 401)
+        late = self.learner(klass["code"], "Celina")
+        with sqlite3.connect(os.path.join(self.data, "serwer.sqlite")) as db:
+            db.execute("UPDATE sessions SET expires = 1 WHERE subject = (SELECT id FROM learners WHERE name = 'Celina')")
+        self.assertEqual(late.json("POST", "/api/przebiegi", {"runs": [run("c-1")]})[0], 401)
+
+        self.assertEqual(self.uids(a), ["a-1"])
+        self.assertEqual(self.uids(b), [])
+        _, body = ola.json("GET", "/api/klasy")
+        self.assertEqual([c["name"] for c in body["classes"]], ["4c"])
+
+    def test_wrong_password_many_times(self):
+        guesser = Client(self.server)
+        for _ in range(5):
+            status, _ = guesser.json("POST", "/api/nauczyciel/logowanie", {"name": "Ola", "password": "zgaduje"})
+            self.assertEqual(status, 403)
+        # Locked now: the right password from anywhere gets no session.
+        for client in (guesser, Client(self.server)):
+            status, body, headers = client.call("POST", "/api/nauczyciel/logowanie",
+                                                {"name": "Ola", "password": PASSWORD})
+            self.assertEqual(status, 429, body)
+            self.assertGreater(int(headers["Retry-After"]), 0)
+            self.assertEqual(len(client.jar), 0)
+        # Another teacher is not locked out by it.
+        self.teacher("Ala")
+        # Wrong PINs lock the learner's name in the same way.
+        t = self.teacher("Ala")
+        klass = self.new_class(t, "5a")
+        self.learner(klass["code"], "Daria", "1111")
+        for pin in ("0000", "0001", "0002", "0003", "0004"):
+            self.assertEqual(Client(self.server).json("POST", "/api/dolacz", {"code": klass["code"], "name": "Daria",
+                                                                              "pin": pin})[0], 403)
+        self.assertEqual(Client(self.server).json("POST", "/api/dolacz", {"code": klass["code"], "name": "Daria",
+                                                                          "pin": "1111"})[0], 429)
+
+    def test_flood_from_one_address(self):
+        flood, calm = Client(self.server), Client(self.server)
+        statuses = [flood.call("GET", "/api/ja")[0] for _ in range(120)]
+        self.assertIn(429, statuses)
+        self.assertEqual(statuses[:60], [401] * 60)  # the burst
+        self.assertEqual(calm.call("GET", "/api/ja")[0], 401)  # another address is not held back
+
+    def test_page_files(self):
+        c = Client(self.server)
+        status, body, headers = c.call("GET", "/")
+        self.assertEqual((status, headers["Content-Type"]), (200, "text/html; charset=utf-8"))
+        self.assertIn("no-cache", headers["Cache-Control"])
+        self.assertIn(b"strona", body)
+        tag = headers["ETag"]
+        self.assertEqual(c.call("GET", "/index.html", headers={"If-None-Match": tag})[0], 304)
+        # The pre-compressed file as it is, to a browser that takes gzip; the plain one otherwise.
+        connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=10)
+        connection.request("GET", "/page.js", headers={"Accept-Encoding": "gzip, br"})
+        answer = connection.getresponse()
+        self.assertEqual(answer.getheader("Content-Encoding"), "gzip")
+        self.assertEqual(answer.getheader("Content-Type"), "text/javascript; charset=utf-8")
+        self.assertEqual(gzip.decompress(answer.read()), b"console.log('strona');\n")
+        connection.request("GET", "/page.js")
+        answer = connection.getresponse()
+        self.assertIsNone(answer.getheader("Content-Encoding"))
+        self.assertEqual(answer.read(), b"console.log('strona');\n")
+        connection.request("GET", "/m.wasm")
+        self.assertEqual(connection.getresponse().getheader("Content-Type"), "application/wasm")
+        connection.close()
+        for path in ("/../dane/serwer.sqlite", "/%2e%2e/dane/serwer.sqlite", "/.hidden", "/nic.js", "/api/nic"):
+            self.assertEqual(c.call("GET", path)[0], 404, path)
+
+
+class KillTest(unittest.TestCase):
+    def test_kill_under_load_loses_no_accepted_run(self):
+        with tempfile.TemporaryDirectory(prefix="tasto-server-kill-") as folder:
+            data, page = os.path.join(folder, "dane"), os.path.join(folder, "strona")
+            os.mkdir(page)
+            open(os.path.join(page, "index.html"), "w").close()
+            assert add_teacher(data, "Ala", PASSWORD + "\n" + PASSWORD + "\n").returncode == 0
+            server = Server(data, page)
+            t = Client(server)
+            t.json("POST", "/api/nauczyciel/logowanie", {"name": "Ala", "password": PASSWORD})
+            code = t.json("POST", "/api/klasy", {"name": "6a"})[1]["code"]
+            learners = []
+            for i in range(12):
+                l = Client(server)
+                assert l.json("POST", "/api/dolacz", {"code": code, "name": "U%d" % i, "pin": "1234"})[0] == 201
+                learners.append(l)
+            accepted = {i: set() for i in range(len(learners))}
+            sent = {i: [] for i in range(len(learners))}
+            stop = threading.Event()
+
+            def send(i):
+                n = 0
+                while not stop.is_set() and n < 28:
+                    uid = "k-%d-%d" % (i, n)
+                    sent[i].append(uid)
+                    try:
+                        status, body = learners[i].json("POST", "/api/przebiegi", {"runs": [run(uid)]})
+                    except (OSError, http.client.HTTPException):
+                        return
+                    if status == 200:
+                        accepted[i].add(uid)
+                    n += 1
+
+            threads = [threading.Thread(target=send, args=(i,)) for i in range(len(learners))]
+            for th in threads:
+                th.start()
+            time.sleep(0.4)
+            server.stop(signal.SIGKILL)
+            stop.set()
+            for th in threads:
+                th.join(15)
+            self.assertGreater(sum(len(a) for a in accepted.values()), 20)
+            server.start()
+            for i, l in enumerate(learners):
+                status, body = l.json("GET", "/api/przebiegi")
+                self.assertEqual(status, 200)
+                held = [r["uid"] for r in body["runs"]]
+                self.assertEqual(len(held), len(set(held)))
+                self.assertLessEqual(accepted[i], set(held))
+                # The page resends all it has not seen answered: none doubles.
+                pending = sent[i][-5:]
+                for uid in pending:
+                    self.assertEqual(l.json("POST", "/api/przebiegi", {"runs": [run(uid)]})[0], 200)
+                held = [r["uid"] for r in l.json("GET", "/api/przebiegi")[1]["runs"]]
+                self.assertEqual(len(held), len(set(held)))
+                self.assertLessEqual(set(pending), set(held))
+            server.stop()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
