@@ -28,8 +28,10 @@ struct PressRecord {
   std::uint8_t requiredKey = 0;     // scan code the position wants
   ModifierFlags requiredModifiers;  // the sides the position wants held
   std::uint8_t pressedKey = 0;      // scan code taken
-  ModifierFlags pressedModifiers;   // the sides held as it was taken
-  std::uint32_t milliseconds = 0;   // since the previous press taken (the first: since the run began)
+  ModifierFlags pressedModifiers;   // the sides held with it
+  // From the moment the previous press taken went down to this one's (the first: from the
+  // run's start); a held key's repeat counts from when it was taken.
+  std::uint32_t milliseconds = 0;
   PressOutcome outcome = PressOutcome::kRight;
 };
 
