@@ -20,6 +20,7 @@ import threading
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 SERVER = sys.argv[1] if len(sys.argv) > 1 else "build/tastopisarz-serwer"
@@ -28,7 +29,7 @@ PASSWORD = "tajne-haslo-1"
 
 def run(uid, lesson=3, **changes):
     r = {"uid": uid, "at": int(time.time()) - 60, "lesson": lesson, "mode": 1, "characters": 120, "errors": 2,
-         "hundredths": 6000, "speed": 24, "precision": 98, "grade": "dobry", "polish": 0,
+         "hundredths": 6000, "speed": 24, "precision": 98, "grade": "dobra", "polish": 0,
          "keyStats": [{"key": 30, "mods": 0, "presses": 12, "errors": 1, "ms": 2400}],
          "wrong": [{"key": 30, "mods": 0, "pressedKey": 31, "pressedMods": 0, "count": 1}]}
     r.update(changes)
@@ -270,6 +271,58 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(self.uids(b), [])
         _, body = ola.json("GET", "/api/klasy")
         self.assertEqual([c["name"] for c in body["classes"]], ["4c"])
+
+    def test_teacher_pages(self):
+        t = self.teacher("Ala")
+        klass = self.new_class(t, "7a")
+        a = self.learner(klass["code"], "Jaś <b>")
+        keys = [{"key": 30, "mods": 0, "presses": 40, "errors": 9, "ms": 9000},
+                {"key": 31, "mods": 1, "presses": 30, "errors": 1, "ms": 6000}]
+        wrong = [{"key": 31, "mods": 1, "pressedKey": 31, "pressedMods": 2, "count": 1}]
+        self.assertEqual(a.json("POST", "/api/przebiegi", {"runs": [run("p-1", lesson=4, keyStats=keys, wrong=wrong)]})[0],
+                         200)
+        self.learner(klass["code"], "Kasia")  # joined, never practised
+        # Logged in through the form, as a browser does.
+        browser = Client(self.server)
+        form = urllib.parse.urlencode({"name": "Ala", "password": PASSWORD}).encode()
+        status, body, headers = browser.call("POST", "/nauczyciel/logowanie", raw=form,
+                                             headers={"Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status, 200)  # followed the 303 to the class list
+        self.assertIn(klass["code"], body.decode())
+        status, body, headers = browser.call("GET", "/nauczyciel/klasa/%d" % klass["id"])
+        page = body.decode()
+        self.assertEqual(status, 200)
+        self.assertNotIn("<script", page)
+        self.assertIn("default-src 'none'", headers["Content-Security-Policy"])
+        self.assertIn("Jaś &lt;b&gt;", page)
+        self.assertNotIn("Jaś <b>", page)
+        self.assertIn("nie ćwiczył(a)", page)  # Kasia, this week
+        self.assertIn("<svg", page)  # the class's heat map
+        self.assertIn("Najsłabsze klawisze klasy", page)
+        self.assertIn("Shift po złej stronie: 1 razy", page)
+        lid = [x["id"] for x in t.json("GET", "/api/klasy/%d/uczniowie" % klass["id"])[1]["learners"]
+               if x["name"] == "Kasia"][0]
+        status, body, _ = browser.call("GET", "/nauczyciel/klasa/%d/uczen/%d" % (klass["id"], lid))
+        self.assertEqual(status, 200)
+        status, body, headers = browser.call("GET", "/nauczyciel/klasa/%d.csv" % klass["id"])
+        self.assertEqual(headers["Content-Type"], "text/csv; charset=utf-8")
+        rows = body.decode().splitlines()
+        self.assertTrue(rows[0].startswith("uczen,przebiegi,ocena_1,predkosc_1"))
+        self.assertTrue(rows[1].startswith("Jaś <b>,1,,,,,,,dobra,24,"), rows[1])
+
+        # Someone else's pages: another teacher, a learner, no one; a form from another site.
+        ola = self.teacher("Ola")
+        for client, expected in ((ola, 403), (a, 403), (Client(self.server), 401)):
+            for path in ("/nauczyciel/klasa/%d" % klass["id"], "/nauczyciel/klasa/%d.csv" % klass["id"],
+                         "/nauczyciel/klasa/%d/uczen/%d" % (klass["id"], lid)):
+                status, body, _ = client.call("GET", path)
+                self.assertEqual(status, expected, path)
+                self.assertNotIn(b"Kasia", body)
+        status, _, _ = browser.call("POST", "/nauczyciel/klasy", raw=b"name=obca",
+                                    headers={"Content-Type": "application/x-www-form-urlencoded",
+                                             "Origin": "http://zla.example"})
+        self.assertEqual(status, 403)
+        self.assertNotIn("obca", [c["name"] for c in t.json("GET", "/api/klasy")[1]["classes"]])
 
     def test_wrong_password_many_times(self):
         guesser = Client(self.server)

@@ -14,8 +14,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/keyboard_snapshot.h"
+#include "app/server/teacher_view.h"
 #include "history/export.h"
 #include "history/history_store.h"
+#include "history/progress.h"
 
 namespace tasto::server {
 namespace {
@@ -178,6 +181,7 @@ struct ClassServer::Impl {
   httplib::Server http;
   Buckets perAddress, perLearner;
   Lockouts lockouts;
+  const history::KeyboardPicture picture = app::SnapshotKeyboard();
 
   std::string Address(const httplib::Request& req) const {
     if (options.trustProxy && (req.remote_addr == "127.0.0.1" || req.remote_addr == "::1")) {
@@ -270,31 +274,173 @@ struct ClassServer::Impl {
     return std::stoll(text);
   }
 
-  void TeacherLogin(const httplib::Request& req, httplib::Response& res) {
-    const std::optional<json> body = Body(req, res);
-    if (!body) return;
-    const std::string name = CleanName(Field(*body, "name"));
-    const std::string password = Field(*body, "password");
-    if (name.empty() || password.empty() || password.size() > 1024)
-      return Refuse(res, 400, "Podaj nazwę i hasło nauczyciela.");
+  // A teacher's name and password checked: 200 with the teacher's id, or the refusal's status
+  // and why.
+  int CheckTeacher(const httplib::Request& req, const std::string& raw_name, const std::string& password,
+                   httplib::Response& res, std::string& why, std::int64_t& id) {
+    const std::string name = CleanName(raw_name);
+    if (name.empty() || password.empty() || password.size() > 1024) {
+      why = "Podaj nazwę i hasło nauczyciela.";
+      return 400;
+    }
     const std::string key = "T:" + name;
     const std::string from = "A:" + Address(req);
     if (const int wait = std::max(lockouts.LockedFor(key), lockouts.LockedFor(from))) {
       res.set_header("Retry-After", std::to_string(wait));
-      return Refuse(res, 429, "Zbyt wiele błędnych haseł; spróbuj za kilka minut.");
+      why = "Zbyt wiele błędnych haseł; spróbuj za kilka minut.";
+      return 429;
     }
     const auto teacher = accounts.Teacher(name);
     if (!teacher || !SecretMatches(teacher->second, password)) {
       lockouts.Failed(key);
       lockouts.Failed(from);
-      return Refuse(res, 403, "Zła nazwa lub złe hasło.");
+      why = "Zła nazwa lub złe hasło.";
+      return 403;
     }
     lockouts.Succeeded(key);
     const std::string token =
         accounts.StartSession(Role::kTeacher, teacher->first, std::time(nullptr) + options.sessionSeconds);
-    if (token.empty()) return Refuse(res, 503, "Serwer nie może zapisać sesji.");
+    if (token.empty()) {
+      why = "Serwer nie może zapisać sesji.";
+      return 503;
+    }
     SetSession(req, res, token);
-    Reply(res, {{"role", "teacher"}, {"name", name}});
+    id = teacher->first;
+    return 200;
+  }
+
+  void TeacherLogin(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<json> body = Body(req, res);
+    if (!body) return;
+    std::string why;
+    std::int64_t id = 0;
+    const int status = CheckTeacher(req, Field(*body, "name"), Field(*body, "password"), res, why, id);
+    if (status != 200) return Refuse(res, status, why);
+    Reply(res, {{"role", "teacher"}, {"name", accounts.TeacherName(id)}});
+  }
+
+  // The teacher's pages.
+  static void Html(httplib::Response& res, const std::string& html, int status = 200) {
+    res.status = status;
+    res.set_header("Content-Security-Policy",
+                   "default-src 'none'; style-src 'unsafe-inline'; img-src 'self' data:; form-action 'self'; "
+                   "frame-ancestors 'none'");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(html, "text/html; charset=utf-8");
+  }
+  static void SeeOther(httplib::Response& res, const std::string& where) {
+    res.status = 303;
+    res.set_header("Location", where);
+  }
+  // A form sent from another site is refused (the cookie is not sent with it either).
+  static bool CrossSite(const httplib::Request& req) {
+    const std::string origin = req.get_header_value("Origin");
+    if (origin.empty() || origin == "null") return !origin.empty();
+    const std::size_t scheme = origin.find("://");
+    return scheme == std::string::npos || origin.substr(scheme + 3) != req.get_header_value("Host");
+  }
+  std::optional<Session> PageTeacher(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<Session> session = SessionOf(req);
+    if (session && session->role == Role::kTeacher) return session;
+    Html(res, LoginPage(session ? "To strona nauczyciela." : ""), session ? 403 : 401);
+    return std::nullopt;
+  }
+  std::optional<ClassInfo> PageClass(const std::string& id_text, const Session& teacher,
+                                     httplib::Response& res) {
+    const std::optional<std::int64_t> id = Number(id_text);
+    const std::optional<ClassInfo> found = id ? accounts.ClassById(*id) : std::nullopt;
+    if (!found || found->teacher != teacher.subject) {
+      Html(res, LoginPage(found ? "To nie jest twoja klasa." : "Nie ma takiej klasy."), found ? 403 : 404);
+      return std::nullopt;
+    }
+    return found;
+  }
+  ClassLearner LoadLearner(const LearnerInfo& info) {
+    ClassLearner out;
+    out.id = info.id;
+    out.learner.name = info.name;
+    out.learner.path = accounts.LearnerStore(info.id);
+    struct stat file;
+    if (RegularFile(out.learner.path, file))
+      history::LoadProgress(out.learner.path, out.learner.progress, out.learner.status);
+    return out;
+  }
+  std::vector<ClassLearner> LoadClass(const ClassInfo& klass) {
+    std::vector<ClassLearner> out;
+    for (const LearnerInfo& info : accounts.Learners(klass.id)) out.push_back(LoadLearner(info));
+    return out;
+  }
+
+  void TeacherHome(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<Session> session = SessionOf(req);
+    if (!session || session->role != Role::kTeacher) return Html(res, LoginPage(""));
+    const std::vector<ClassInfo> classes = accounts.Classes(session->subject);
+    std::vector<std::size_t> counts;
+    for (const ClassInfo& c : classes) counts.push_back(accounts.Learners(c.id).size());
+    Html(res, ClassesPage(accounts.TeacherName(session->subject), classes, counts));
+  }
+
+  void TeacherFormLogin(const httplib::Request& req, httplib::Response& res) {
+    if (CrossSite(req)) return Html(res, LoginPage("Formularz z innej strony."), 403);
+    std::string why;
+    std::int64_t id = 0;
+    const int status =
+        CheckTeacher(req, req.get_param_value("name"), req.get_param_value("password"), res, why, id);
+    if (status != 200) return Html(res, LoginPage(why), status);
+    SeeOther(res, "/nauczyciel");
+  }
+
+  void TeacherFormLogout(const httplib::Request& req, httplib::Response& res) {
+    if (CrossSite(req)) return Html(res, LoginPage("Formularz z innej strony."), 403);
+    const std::string token = CookieToken(req);
+    if (!token.empty()) accounts.EndSession(token);
+    res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+    SeeOther(res, "/nauczyciel");
+  }
+
+  void TeacherFormClass(const httplib::Request& req, httplib::Response& res) {
+    if (CrossSite(req)) return Html(res, LoginPage("Formularz z innej strony."), 403);
+    const std::optional<Session> teacher = PageTeacher(req, res);
+    if (!teacher) return;
+    const std::string name = CleanName(req.get_param_value("name"));
+    if (name.empty()) return Html(res, LoginPage("Nazwa klasy: od 1 do 40 znaków."), 400);
+    if (accounts.Classes(teacher->subject).size() >= 200) return Html(res, LoginPage("Za dużo klas."), 400);
+    history::Status failure;
+    const std::optional<ClassInfo> made = accounts.AddClass(teacher->subject, name, failure);
+    if (!made) return Html(res, LoginPage("Serwer nie może zapisać klasy."), 503);
+    SeeOther(res, "/nauczyciel/klasa/" + std::to_string(made->id));
+  }
+
+  void TeacherClass(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<Session> teacher = PageTeacher(req, res);
+    if (!teacher) return;
+    const std::optional<ClassInfo> klass = PageClass(req.matches[1], *teacher, res);
+    if (klass) Html(res, ClassPage(*klass, LoadClass(*klass), picture, std::time(nullptr)));
+  }
+
+  void TeacherCsv(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<Session> teacher = PageTeacher(req, res);
+    if (!teacher) return;
+    const std::optional<ClassInfo> klass = PageClass(req.matches[1], *teacher, res);
+    if (!klass) return;
+    std::vector<history::Learner> plain;
+    for (ClassLearner& l : LoadClass(*klass)) plain.push_back(std::move(l.learner));
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"klasa-" + std::to_string(klass->id) + ".csv\"");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(history::ClassCsv(plain), "text/csv; charset=utf-8");
+  }
+
+  void TeacherLearner(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<Session> teacher = PageTeacher(req, res);
+    if (!teacher) return;
+    const std::optional<ClassInfo> klass = PageClass(req.matches[1], *teacher, res);
+    if (!klass) return;
+    const std::optional<std::int64_t> id = Number(req.matches[2]);
+    const std::optional<LearnerInfo> learner = id ? accounts.LearnerById(*id) : std::nullopt;
+    if (!learner || learner->classId != klass->id)
+      return Html(res, LoginPage("Nie ma takiego ucznia w tej klasie."), 404);
+    Html(res, LearnerPage(*klass, LoadLearner(*learner), picture));
   }
 
   void Join(const httplib::Request& req, httplib::Response& res) {
@@ -564,6 +710,13 @@ struct ClassServer::Impl {
     http.Get(R"(/api/klasy/([^/]+)/uczniowie/([^/]+)/przebiegi)", bind(&Impl::LearnerRuns));
     http.Get("/api/przebiegi", bind(&Impl::OwnRuns));
     http.Post("/api/przebiegi", bind(&Impl::AddRuns));
+    http.Get("/nauczyciel", bind(&Impl::TeacherHome));
+    http.Post("/nauczyciel/logowanie", bind(&Impl::TeacherFormLogin));
+    http.Post("/nauczyciel/wyloguj", bind(&Impl::TeacherFormLogout));
+    http.Post("/nauczyciel/klasy", bind(&Impl::TeacherFormClass));
+    http.Get(R"(/nauczyciel/klasa/(\d+)\.csv)", bind(&Impl::TeacherCsv));
+    http.Get(R"(/nauczyciel/klasa/(\d+))", bind(&Impl::TeacherClass));
+    http.Get(R"(/nauczyciel/klasa/(\d+)/uczen/(\d+))", bind(&Impl::TeacherLearner));
     http.Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
       Refuse(res, 404, "Nie ma takiego adresu.");
     });
