@@ -15,12 +15,15 @@ if((NOT DEFINED TASTO_WINDOW OR TASTO_WINDOW) OR (NOT DEFINED TASTO_TERMINAL_SOU
   find_package(SDL2 QUIET)
 endif()
 set(TASTO_SPEAKER_DIR ${CMAKE_SOURCE_DIR}/src/pc/host/speaker)
+# TASTO_SPEAKER_DEVICE tells the tests that watch the device come and go whether there is one.
 if(TARGET SDL2::SDL2)
+  set(TASTO_SPEAKER_DEVICE 1)
   add_library(tasto_host_speaker STATIC ${TASTO_SPEAKER_DIR}/speaker_sdl.cpp)
   # SDL's headers only.
   target_include_directories(tasto_host_speaker PRIVATE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
   target_link_libraries(tasto_host_speaker PRIVATE ${CMAKE_DL_LIBS})
 else()
+  set(TASTO_SPEAKER_DEVICE 0)
   add_library(tasto_host_speaker STATIC ${TASTO_SPEAKER_DIR}/speaker_silent.cpp)
 endif()
 target_link_libraries(tasto_host_speaker PUBLIC tastocore)

@@ -2,6 +2,7 @@
 # pseudo-terminal that answers as kitty does; the program in a real kitty under Xvfb.
 if(TARGET tasto_terminal)
   target_link_libraries(tasto_tests PRIVATE tasto_terminal)
+  target_compile_definitions(tasto_test_objects PRIVATE TASTO_SPEAKER_DEVICE=${TASTO_SPEAKER_DEVICE})
 else()
   get_target_property(sources tasto_test_objects SOURCES)
   list(FILTER sources EXCLUDE REGEX "(^|/)terminal/")

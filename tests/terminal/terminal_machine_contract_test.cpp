@@ -23,7 +23,7 @@ namespace {
 
 class TerminalDriver {
  public:
-  static constexpr bool kKeyboardRules = true, kCloseRequests = true, kSpeakerDevice = true;
+  static constexpr bool kKeyboardRules = true, kCloseRequests = true, kSpeakerDevice = TASTO_SPEAKER_DEVICE;
 
   TerminalDriver() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
