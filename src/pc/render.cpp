@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace pc {
 namespace {
@@ -209,9 +210,33 @@ PictureScaler::PictureScaler(int area_width, int area_height, Format format)
     height = std::min(area_height_, width * kDisplayHeight / kDisplayWidth);
   }
   picture_ = {std::max(0, (area_width_ - width) / 2), std::max(0, (area_height_ - height) / 2), width, height};
-  columns_ = Taps(width, kDisplayWidth);
   rows_ = Taps(height, kDisplayHeight);
   for (int i = 0; i < 16; ++i) packed_[i] = Pack(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
+
+  // The colours of two dots mixed by a share, worked out once for every share a column has.
+  std::array<int, 257> mixes_of_share;
+  mixes_of_share.fill(-1);
+  for (const Tap& tap : Taps(width, kDisplayWidth)) {
+    int& at = mixes_of_share[static_cast<std::size_t>(tap.share)];
+    if (at < 0) {
+      at = static_cast<int>(mixes_.size());
+      for (int pair = 0; pair < 256; ++pair)
+        mixes_.push_back(Mix(packed_[static_cast<std::size_t>(pair >> 4)], packed_[static_cast<std::size_t>(pair & 15)],
+                             tap.share));
+    }
+    columns_.push_back({tap.dot, tap.share == 256 ? tap.dot : tap.dot + 1, at});
+  }
+  for (auto& wide : wide_) wide.resize(static_cast<std::size_t>(width));
+}
+
+std::uint32_t PictureScaler::Mix(std::uint32_t a, std::uint32_t b, int share) {
+  // Each 8-bit channel of the packed words: a * share + b * (256 - share), over 256.
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    out |= ((ca * static_cast<std::uint32_t>(share) + cb * static_cast<std::uint32_t>(256 - share) + 128) >> 8) << shift;
+  }
+  return out;
 }
 
 std::vector<PictureScaler::Tap> PictureScaler::Taps(int pixels, int dots) {
@@ -242,6 +267,54 @@ PixelRect PictureScaler::PixelsOf(int dot_x, int dot_y, int dot_width, int dot_h
   return {x, y, width, height};
 }
 
+const std::uint32_t* PictureScaler::WideRow(std::span<const std::uint8_t> dots, int dot_row, int first,
+                                            int last) const {
+  for (int i = 0; i < 2; ++i)
+    if (wide_row_[i] == dot_row) {
+      wide_older_ = 1 - i;
+      return wide_[i].data();
+    }
+  // The row used less recently makes room.
+  const int slot = wide_older_;
+  wide_older_ = 1 - slot;
+  wide_row_[slot] = dot_row;
+  std::uint32_t* out = wide_[static_cast<std::size_t>(slot)].data();
+  const std::uint8_t* row = dots.data() + static_cast<std::ptrdiff_t>(dot_row) * kDisplayWidth;
+  const Column* column = columns_.data();
+  const std::uint32_t* mixes = mixes_.data();
+  for (int c = first; c < last; ++c)
+    out[c] = mixes[column[c].mixes + (row[column[c].dot] << 4 | row[column[c].next])];
+  return out;
+}
+
+namespace {
+
+// out = a * share + b * (256 - share), over 256, for each 8-bit channel of count words;
+// share below 256. Sixteen channels at a time in 16-bit lanes (the sum stays below 65536).
+void MixRows(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int count) {
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  using Lanes = std::uint16_t __attribute__((vector_size(32)));
+  const Lanes upper = Lanes{} + static_cast<std::uint16_t>(share);
+  const Lanes lower = Lanes{} + static_cast<std::uint16_t>(256 - share);
+  const Lanes half = Lanes{} + std::uint16_t{128};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Bytes va, vb;
+    std::memcpy(&va, a + i, sizeof va);
+    std::memcpy(&vb, b + i, sizeof vb);
+    const Lanes sum = __builtin_convertvector(va, Lanes) * upper + __builtin_convertvector(vb, Lanes) * lower + half;
+    const Bytes mixed = __builtin_convertvector(sum >> 8, Bytes);
+    std::memcpy(out + i, &mixed, sizeof mixed);
+  }
+  const auto* ca = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* cb = reinterpret_cast<const std::uint8_t*>(b);
+  auto* co = reinterpret_cast<std::uint8_t*>(out);
+  for (int k = i * 4; k < count * 4; ++k)
+    co[k] = static_cast<std::uint8_t>((ca[k] * share + cb[k] * (256 - share) + 128) >> 8);
+}
+
+}  // namespace
+
 void PictureScaler::Draw(std::span<const std::uint8_t> dots, PixelRect pixels, std::uint32_t* area,
                          int stride) const {
   assert(dots.size() >= static_cast<std::size_t>(kDisplayDots));
@@ -250,39 +323,21 @@ void PictureScaler::Draw(std::span<const std::uint8_t> dots, PixelRect pixels, s
   const int top = std::max({pixels.y, picture_.y, 0});
   const int right = std::min({pixels.x + pixels.width, picture_.x + picture_.width, area_width_});
   const int bottom = std::min({pixels.y + pixels.height, picture_.y + picture_.height, area_height_});
-  const auto mix = [](std::uint32_t a, std::uint32_t b, int share) {
-    // Each 8-bit channel of the packed words: a * share + b * (256 - share), over 256.
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const std::uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-      out |= ((ca * share + cb * (256 - share) + 128) >> 8) << shift;
-    }
-    return out;
-  };
+  if (left >= right || top >= bottom) return;
+  // Each dot row is blown up to the pixels' width once; a pixel row is such a row, or two
+  // neighbours mixed by its share of the upper one.
+  const int first = left - picture_.x, last = right - picture_.x, width = right - left;
+  wide_row_[0] = wide_row_[1] = -1;
   for (int py = top; py < bottom; ++py) {
     const Tap row = rows_[static_cast<std::size_t>(py - picture_.y)];
-    std::uint32_t* out = area + static_cast<std::ptrdiff_t>(py) * stride;
-    // A pixel row on the same dot row alone as the one above it is that row again.
-    if (py > top && row.share == 256) {
-      const Tap above = rows_[static_cast<std::size_t>(py - 1 - picture_.y)];
-      if (above.share == 256 && above.dot == row.dot) {
-        std::copy(out - stride + left, out - stride + right, out + left);
-        continue;
-      }
+    std::uint32_t* out = area + static_cast<std::ptrdiff_t>(py) * stride + left;
+    const std::uint32_t* upper = WideRow(dots, row.dot, first, last) + first;
+    if (row.share == 256) {
+      std::memcpy(out, upper, static_cast<std::size_t>(width) * sizeof *out);
+      continue;
     }
-    const std::uint8_t* upper = dots.data() + row.dot * kDisplayWidth;
-    const std::uint8_t* lower = row.share < 256 ? upper + kDisplayWidth : upper;
-    for (int px = left; px < right; ++px) {
-      const Tap column = columns_[static_cast<std::size_t>(px - picture_.x)];
-      const int d = column.dot;
-      if (column.share == 256) {
-        out[px] = row.share == 256 ? packed_[upper[d]] : mix(packed_[upper[d]], packed_[lower[d]], row.share);
-        continue;
-      }
-      const std::uint32_t top_mix = mix(packed_[upper[d]], packed_[upper[d + 1]], column.share);
-      out[px] = row.share == 256 ? top_mix
-                                 : mix(top_mix, mix(packed_[lower[d]], packed_[lower[d + 1]], column.share), row.share);
-    }
+    const std::uint32_t* lower = WideRow(dots, row.dot + 1, first, last) + first;
+    MixRows(upper, lower, row.share, out, width);
   }
 }
 

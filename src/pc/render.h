@@ -158,7 +158,8 @@ class PictureScaler {
   // The pixels that show something of the dots of a rectangle (in dots), within the area.
   PixelRect PixelsOf(int dot_x, int dot_y, int dot_width, int dot_height) const;
   // Writes the picture's pixels in pixels (from PixelsOf) to the area's pixel rows, which
-  // start at area and are stride words apart; dots as RenderScreen draws them.
+  // start at area and are stride words apart; dots as RenderScreen draws them. A scaler
+  // draws for one thread at a time (it keeps its working rows between calls).
   void Draw(std::span<const std::uint8_t> dots, PixelRect pixels, std::uint32_t* area, int stride) const;
   // Writes the whole area: the picture and its black margins.
   void DrawArea(std::span<const std::uint8_t> dots, std::uint32_t* area, int stride) const;
@@ -170,18 +171,37 @@ class PictureScaler {
     int dot;
     int share;
   };
+  // A pixel column of the picture: the two dots it mixes (the same one twice where it lies
+  // on one alone) and where its mixes of two colours stand in mixes_.
+  struct Column {
+    int dot, next;
+    int mixes;
+  };
   static std::vector<Tap> Taps(int pixels, int dots);
+  // Each 8-bit channel of a and b mixed by a's share, in 256ths.
+  static std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int share);
   std::uint32_t Pack(int r, int g, int b) const {
     return static_cast<std::uint32_t>(r) << format_.red_shift |
            static_cast<std::uint32_t>(g) << format_.green_shift |
            static_cast<std::uint32_t>(b) << format_.blue_shift | format_.opaque_bits;
   }
+  // One dot row of the picture blown up to the picture's width (pixel columns first to
+  // last, counted within the picture), kept so that the pixel rows it touches share it.
+  const std::uint32_t* WideRow(std::span<const std::uint8_t> dots, int dot_row, int first, int last) const;
 
   int area_width_, area_height_;
   Format format_;
   PixelRect picture_;
-  std::vector<Tap> columns_, rows_;
+  std::vector<Tap> rows_;
+  std::vector<Column> columns_;
+  // Per share of the first dot seen in a pixel column: the pixel for each pair of colour
+  // numbers (first << 4 | second).
+  std::vector<std::uint32_t> mixes_;
   std::array<std::uint32_t, 16> packed_{};
+  // Two wide rows and the dot row each holds (-1: none), for the Draw under way.
+  mutable std::vector<std::uint32_t> wide_[2];
+  mutable int wide_row_[2] = {-1, -1};
+  mutable int wide_older_ = 0;
 };
 
 }  // namespace pc
