@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
 
@@ -111,6 +112,16 @@ extern "C" int XPutImage(Display* display, Drawable drawable, GC gc, XImage* ima
   using Put = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
   static const Put real = reinterpret_cast<Put>(dlsym(RTLD_NEXT, "XPutImage"));
   const int result = real(display, drawable, gc, image, src_x, src_y, dest_x, dest_y, width, height);
+  OnPresent();
+  return result;
+}
+// And through a shared memory segment where the server can take them from there.
+extern "C" Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int src_x, int src_y,
+                             int dest_x, int dest_y, unsigned width, unsigned height, Bool send_event) {
+  using Put = Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool);
+  static const Put real = reinterpret_cast<Put>(dlsym(RTLD_NEXT, "XShmPutImage"));
+  const Bool result =
+      real(display, drawable, gc, image, src_x, src_y, dest_x, dest_y, width, height, send_event);
   OnPresent();
   return result;
 }

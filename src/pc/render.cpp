@@ -209,7 +209,8 @@ PictureScaler::PictureScaler(int area_width, int area_height, Format format)
     width = std::min(area_width_, area_height_ * kDisplayWidth / kDisplayHeight);
     height = std::min(area_height_, width * kDisplayHeight / kDisplayWidth);
   }
-  picture_ = {std::max(0, (area_width_ - width) / 2), std::max(0, (area_height_ - height) / 2), width, height};
+  picture_ = {std::max(0, (area_width_ - width) / 2), std::max(0, (area_height_ - height) / 2), width,
+              height};
   rows_ = Taps(height, kDisplayHeight);
   for (int i = 0; i < 16; ++i) packed_[i] = Pack(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
 
@@ -221,8 +222,8 @@ PictureScaler::PictureScaler(int area_width, int area_height, Format format)
     if (at < 0) {
       at = static_cast<int>(mixes_.size());
       for (int pair = 0; pair < 256; ++pair)
-        mixes_.push_back(Mix(packed_[static_cast<std::size_t>(pair >> 4)], packed_[static_cast<std::size_t>(pair & 15)],
-                             tap.share));
+        mixes_.push_back(Mix(packed_[static_cast<std::size_t>(pair >> 4)],
+                             packed_[static_cast<std::size_t>(pair & 15)], tap.share));
     }
     columns_.push_back({tap.dot, tap.share == 256 ? tap.dot : tap.dot + 1, at});
   }
@@ -234,7 +235,9 @@ std::uint32_t PictureScaler::Mix(std::uint32_t a, std::uint32_t b, int share) {
   std::uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const std::uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    out |= ((ca * static_cast<std::uint32_t>(share) + cb * static_cast<std::uint32_t>(256 - share) + 128) >> 8) << shift;
+    out |=
+        ((ca * static_cast<std::uint32_t>(share) + cb * static_cast<std::uint32_t>(256 - share) + 128) >> 8)
+        << shift;
   }
   return out;
 }
@@ -302,7 +305,8 @@ void MixRows(const std::uint32_t* a, const std::uint32_t* b, int share, std::uin
     Bytes va, vb;
     std::memcpy(&va, a + i, sizeof va);
     std::memcpy(&vb, b + i, sizeof vb);
-    const Lanes sum = __builtin_convertvector(va, Lanes) * upper + __builtin_convertvector(vb, Lanes) * lower + half;
+    const Lanes sum =
+        __builtin_convertvector(va, Lanes) * upper + __builtin_convertvector(vb, Lanes) * lower + half;
     const Bytes mixed = __builtin_convertvector(sum >> 8, Bytes);
     std::memcpy(out + i, &mixed, sizeof mixed);
   }

@@ -377,7 +377,8 @@ namespace {
 
 // The picture worked out pixel by pixel, each pixel from its own taps and nothing shared
 // between pixels: the scaler's rows, column mixes and lanes must give exactly these words.
-std::vector<std::uint32_t> PixelByPixel(const std::vector<std::uint8_t>& dots, int width, int height, pc::PixelRect picture) {
+std::vector<std::uint32_t> PixelByPixel(const std::vector<std::uint8_t>& dots, int width, int height,
+                                        pc::PixelRect picture) {
   struct Tap {
     int dot, share;
   };
@@ -385,7 +386,8 @@ std::vector<std::uint32_t> PixelByPixel(const std::vector<std::uint8_t>& dots, i
     const std::int64_t start = std::int64_t{p} * dots_along, end = start + dots_along;
     const int dot = static_cast<int>(start / pixels);
     const std::int64_t dot_end = std::int64_t{dot + 1} * pixels;
-    const int share = end <= dot_end ? 256 : static_cast<int>(((dot_end - start) * 256 + dots_along / 2) / dots_along);
+    const int share =
+        end <= dot_end ? 256 : static_cast<int>(((dot_end - start) * 256 + dots_along / 2) / dots_along);
     return Tap{dot, std::clamp(share, 0, 256)};
   };
   const auto mix = [](std::uint32_t a, std::uint32_t b, int share) {
@@ -413,8 +415,8 @@ std::vector<std::uint32_t> PixelByPixel(const std::vector<std::uint8_t>& dots, i
 
 TEST(PictureScaler, EveryPixelIsTheMixOfItsOwnTaps) {
   const std::vector<std::uint8_t> dots = BusyDots();
-  const std::pair<int, int> sizes[] = {{720, 400}, {1366, 768}, {1920, 1080}, {1440, 800}, {2560, 1440},
-                                       {1111, 999}, {3840, 2160}, {721, 401}, {640, 480}};
+  const std::pair<int, int> sizes[] = {{720, 400},  {1366, 768},  {1920, 1080}, {1440, 800}, {2560, 1440},
+                                       {1111, 999}, {3840, 2160}, {721, 401},   {640, 480}};
   for (const auto& [width, height] : sizes) {
     SCOPED_TRACE(testing::Message() << width << " x " << height);
     pc::PictureScaler scaler(width, height, kXrgb);
@@ -425,16 +427,17 @@ TEST(PictureScaler, EveryPixelIsTheMixOfItsOwnTaps) {
     // Pieces of any shape and place (odd widths, one pixel, the picture's edges) draw the
     // same pixels as the whole, and none outside them.
     const pc::PixelRect pieces[] = {scaler.PixelsOf(9, 16, 27, 48), scaler.PixelsOf(711, 384, 9, 16),
-                                    scaler.PixelsOf(0, 0, 1, 1), scaler.PixelsOf(100, 7, 3, 333),
-                                    {width / 3, height / 5, 5, 7}, {-4, -4, width + 8, 3}};
+                                    scaler.PixelsOf(0, 0, 1, 1),    scaler.PixelsOf(100, 7, 3, 333),
+                                    {width / 3, height / 5, 5, 7},  {-4, -4, width + 8, 3}};
     for (const pc::PixelRect& piece : pieces) {
       Area area(width, height);
       scaler.Draw(dots, piece, area.pixels.data(), area.width);
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-          const bool inside = x >= piece.x && x < piece.x + piece.width && y >= piece.y && y < piece.y + piece.height &&
-                              x >= scaler.Picture().x && x < scaler.Picture().x + scaler.Picture().width &&
-                              y >= scaler.Picture().y && y < scaler.Picture().y + scaler.Picture().height;
+          const bool inside = x >= piece.x && x < piece.x + piece.width && y >= piece.y &&
+                              y < piece.y + piece.height && x >= scaler.Picture().x &&
+                              x < scaler.Picture().x + scaler.Picture().width && y >= scaler.Picture().y &&
+                              y < scaler.Picture().y + scaler.Picture().height;
           ASSERT_EQ(area.At(x, y), inside ? want[static_cast<std::size_t>(y) * width + x] : 0xDEADBEEF)
               << x << "," << y << " of the piece at " << piece.x << "," << piece.y;
         }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "pc/sdl/sdl_keys.h"
+#include "pc/sdl/x_shared_image.h"
 
 namespace pc {
 namespace {
@@ -210,6 +211,7 @@ void SdlMachine::Present(bool throttled) {
   const BlinkPhase phase = BlinkPhaseAt(now);
   if (!surface_stale_ && !shown_.MayHaveChanged(screen, font, phase)) return;
   if (!policy_.Due(now, throttled)) return;
+  if (x_ && x_->Shared() && PresentShared(phase, now)) return;
 
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
@@ -262,6 +264,45 @@ void SdlMachine::Present(bool throttled) {
   else if (count > 0)
     SendToWindow(surface, rects, count);
   surface_stale_ = false;
+}
+
+bool SdlMachine::PresentShared(BlinkPhase phase, std::uint64_t now) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  XSharedImage& shared = *x_->Shared();
+  std::uint32_t* pixels = shared.Frame(width, height);
+  if (!pixels) {
+    // No segment of this size: SDL's surface from now on, drawn whole.
+    x_->DropShared();
+    scaler_.reset();
+    surface_stale_ = true;
+    return false;
+  }
+  if (!scaler_ || scaler_->AreaWidth() != width || scaler_->AreaHeight() != height) {
+    scaler_ = std::make_unique<PictureScaler>(
+        width, height, PictureScaler::Format{shared.RedShift(), shared.GreenShift(), shared.BlueShift()});
+    surface_stale_ = true;
+  }
+  if (surface_stale_) shown_.Invalidate();
+  const std::span<const CellRect> cells = shown_.Update(Screen(), CharacterGenerator(), phase, dots_);
+  policy_.Presented(now);
+  SDL_Rect rects[ShownScreen::kMaxRects];
+  int count = 0;
+  if (surface_stale_) {
+    scaler_->DrawArea(dots_, pixels, width);
+    rects[count++] = {0, 0, width, height};
+  } else {
+    for (const CellRect& r : cells) {
+      const PixelRect p = scaler_->PixelsOf((r.column - 1) * kCellWidth, (r.row - 1) * kCellHeight,
+                                            r.columns * kCellWidth, r.rows * kCellHeight);
+      scaler_->Draw(dots_, p, pixels, width);
+      rects[count++] = {p.x, p.y, p.width, p.height};
+    }
+  }
+  shared.Put(rects, count);
+  x_->FlushPending();
+  surface_stale_ = false;
+  return true;
 }
 
 void SdlMachine::OnSpeaker(unsigned hz) { speaker_.Change(hz); }

@@ -78,6 +78,9 @@ class SdlMachine : public Machine {
   // Brings the window up to date; with throttled, not more often than the VGA's frame rate
   // (Sleep draws whatever a throttled call left).
   void Present(bool throttled);
+  // Present's drawing into the window's segment shared with the X server; false (and SDL's
+  // surface from then on) when there is none of the window's size.
+  bool PresentShared(BlinkPhase phase, std::uint64_t now);
   // Sends the rectangles of the surface to the window.
   void SendToWindow(SDL_Surface* surface, const SDL_Rect* rects, int count);
   // Is there input to take: events in SDL's or Xlib's queue, bytes on the X connection, a

@@ -7,6 +7,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "pc/sdl/x_shared_image.h"
 #include "text/code_page.h"
 
 namespace pc {
@@ -54,11 +55,13 @@ std::unique_ptr<XWindow> XWindow::Of(SDL_Window* window) {
   if (get_attributes(calls->display, calls->window, &attributes)) calls->depth = attributes.depth;
   calls->gc = create_gc(calls->display, calls->window, 0, nullptr);
   std::unique_ptr<XWindow> x(new XWindow);
+  if (calls->depth) x->shared_ = XSharedImage::Open(calls->display, calls->window, calls->gc, attributes);
   x->x_ = std::move(calls);
   return x;
 }
 
 XWindow::~XWindow() {
+  shared_.reset();
   if (x_->gc) x_->free_gc(x_->display, x_->gc);
 }
 
@@ -101,6 +104,8 @@ void XWindow::SetTitle(const std::string& utf8) {
   set("WM_NAME", XA_STRING, PlainTitle(utf8));
   Flush();
 }
+
+void XWindow::DropShared() { shared_.reset(); }
 
 bool XWindow::EventsQueued() const { return QLength(x_->display) > 0; }
 

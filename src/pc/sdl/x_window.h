@@ -6,6 +6,8 @@
 //   each time, so that a blink would wake the program twice.
 // - The wait for input polls the connection (SDL's event pump runs only when something came).
 // - The title goes into both properties a window manager may show.
+// - Where the server can share memory with the program, the window's pixels live in a
+//   segment shared with it (x_shared_image.h) and SDL's surface is not used.
 #pragma once
 
 #include <SDL.h>
@@ -15,6 +17,8 @@
 #include <string_view>
 
 namespace pc {
+
+class XSharedImage;
 
 class XWindow {
  public:
@@ -39,6 +43,10 @@ class XWindow {
   void FlushPending();
   // The connection's socket, for a poll.
   int Socket() const;
+  // The window's pixels shared with the server, or null (none could be shared).
+  XSharedImage* Shared() { return shared_.get(); }
+  // No more sharing: the window's pixels go through SDL's surface from now on.
+  void DropShared();
 
   struct Calls;
 
@@ -47,6 +55,7 @@ class XWindow {
   void Flush();
 
   std::unique_ptr<Calls> x_;
+  std::unique_ptr<XSharedImage> shared_;
 };
 
 // A title as a plain STRING property can hold it: the Polish letters without their marks, a
