@@ -133,6 +133,8 @@
   let codeBuffer = 0;
   const kCodeBufferBytes = 64;
   function onKey(event) {
+    // A form field beside the screen (the class panel's) takes its own keys.
+    if (event.target instanceof HTMLInputElement && event.target !== skipBox) return;
     if (event.target === skipBox && event.code === 'Space' && stats.state !== 'running') return;
     if (stats.state === 'ended') {
       if (event.type === 'keydown' && (event.code === 'Enter' || event.code === 'NumpadEnter')) {

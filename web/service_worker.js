@@ -4,10 +4,11 @@
 'use strict';
 
 const kCache = 'tastopisarz';
-const kFiles = ['./', 'index.html', 'page.js', 'page.css', 'tastopisarz.js', 'tastopisarz.wasm',
-                'tastopisarz.data', 'manifest.webmanifest', 'icons/192x192/apps/tastopisarz.png',
-                'icons/512x512/apps/tastopisarz.png', 'history.js', 'tastopisarz-historia.js',
-                'tastopisarz-historia.wasm'];
+const kFiles = [
+  './', 'index.html', 'page.js', 'page.css', 'tastopisarz.js', 'tastopisarz.wasm', 'tastopisarz.data',
+  'manifest.webmanifest', 'icons/192x192/apps/tastopisarz.png', 'icons/512x512/apps/tastopisarz.png',
+  'history.js', 'tastopisarz-historia.js', 'tastopisarz-historia.wasm', 'klasa.js'
+];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(kCache).then(cache => cache.addAll(kFiles)).then(() => self.skipWaiting()));
@@ -30,6 +31,9 @@ async function answer(request) {
 
 self.addEventListener('fetch', event => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  // A class server's answers are the server's own, never kept.
+  if (url.pathname.includes('/api/') || url.pathname.includes('/nauczyciel')) return;
   event.respondWith(answer(request));
 });

@@ -90,7 +90,7 @@ add_custom_command(TARGET tastopisarz-web POST_BUILD
   COMMENT "Stamping tastopisarz.wasm"
   VERBATIM)
 # The page's own files, copied whenever one changes.
-set(TASTO_WEB_PAGE_FILES index.html page.js page.css manifest.webmanifest service_worker.js)
+set(TASTO_WEB_PAGE_FILES index.html page.js page.css manifest.webmanifest service_worker.js klasa.js)
 set(TASTO_WEB_PAGE_COPIES)
 foreach(file IN LISTS TASTO_WEB_PAGE_FILES)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
