@@ -7,10 +7,19 @@ side with gtypist (another typing tutor in the terminal) when it is installed:
   key to frame           a key's escape code written to the terminal until the program's
                          answer to it (the changed cells) has arrived (median and 95th)
   CPU while waiting      user + system time over 5 s at the menu, as a share of one core
+and in a lesson (ours: Poziom I lesson 1, each key a wrong one that is shown and clicks;
+gtypist: a drill of the same keys, typed right):
+  key to last byte       a key's escape code written until the last byte of the program's
+                         answer to it (the bytes that follow within QUIET ms), median and 95th
+  bytes, pieces          the answer's bytes, and the reads it arrived in (median)
+  RSS in the lesson      VmRSS after the keys (ours: with the click's audio loaded)
+  CPU 10-30 s after      user + system time from 10 to 30 s after the last key, share of a core
+and the ratios ours / gtypist.
 
   bench/terminal_bench.py [BUILD_DIR]      (default build/; not part of the tests)
 gtypist gets its keys in the terminal's legacy encoding (it does not speak the protocol)."""
 import os
+import select
 import shutil
 import statistics
 import subprocess
@@ -22,6 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import fake_kitty  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
+KEYS = 60
 
 
 def cpu_seconds(pid):
@@ -81,6 +91,63 @@ def key_latencies(kitty, presses):
     return statistics.median(samples), samples[int(len(samples) * 0.95) - 1], len(samples)
 
 
+QUIET = 0.01
+
+
+def lesson_answers(kitty, presses):
+    """Writes each key (press, then its release after the answer) and times its answer:
+    every byte that comes without a pause of QUIET seconds. Returns the key-to-last-byte
+    times in ms, the answers' bytes and the reads they came in."""
+    times, sizes, pieces = [], [], []
+    for press, release in presses:
+        settle(kitty, 0.05)
+        started = time.perf_counter()
+        os.write(kitty.fd, press.encode())
+        last, size, reads = None, 0, 0
+        limit = started + 1.0
+        while time.perf_counter() < limit:
+            wait = QUIET if last is not None else limit - time.perf_counter()
+            r, _, _ = select.select([kitty.fd], [], [], max(wait, 0))
+            if not r:
+                if last is not None:
+                    break
+                continue
+            data = os.read(kitty.fd, 65536)
+            last = time.perf_counter()
+            size += len(data)
+            reads += 1
+            kitty.output += data
+            kitty.screen.feed(data)
+        if last is not None:
+            times.append((last - started) * 1000)
+            sizes.append(size)
+            pieces.append(reads)
+        if release:
+            os.write(kitty.fd, release.encode())
+        # What the key started (a wrong key's tone and its handling) is over before the next.
+        time.sleep(0.25)
+    return times, sizes, pieces
+
+
+def vm_rss_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def lesson_report(name, times, sizes, pieces, rss_kb, cpu):
+    times = sorted(times)
+    figures = {"last": statistics.median(times), "p95": times[int(len(times) * 0.95) - 1],
+               "bytes": statistics.median(sizes), "pieces": statistics.median(pieces), "rss": rss_kb / 1024,
+               "cpu": cpu}
+    print("%-22s lesson key to last byte median %.3f ms (95th %.3f, %d keys)   bytes %d   reads %d   "
+          "RSS %.2f MiB   CPU 10-30 s after %.3f %%" % (name, figures["last"], figures["p95"], len(times),
+                                                       figures["bytes"], figures["pieces"], figures["rss"], cpu))
+    return figures
+
+
 def idle_cpu(pid, seconds=5.0):
     before = cpu_seconds(pid)
     time.sleep(seconds)
@@ -122,14 +189,28 @@ def bench_tastopisarz(build, work):
     settle(kitty, 0.5)
     cpu = idle_cpu(kitty.pid)
     report("tastopisarz", frame, peak_kb(kitty.pid), median, p95, count, cpu)
+    # Into Poziom I, lesson 1; j k l ; are not what it asks for first: each is shown lit as
+    # a wrong key, with the error click.
+    for chord in ("Enter", "Enter", "Space"):
+        kitty.press_chord(chord)
+        settle(kitty, 0.3)
+    settle(kitty, 1.0)
+    keys = ["j", "k", "l", ";"]
+    presses = [(fake_kitty.key_sequence(keys[i % 4], 1), fake_kitty.key_sequence(keys[i % 4], 3))
+               for i in range(KEYS)]
+    times, sizes, pieces = lesson_answers(kitty, presses)
+    rss = vm_rss_kb(kitty.pid)
+    time.sleep(10)
+    lesson = lesson_report("tastopisarz", times, sizes, pieces, rss, idle_cpu(kitty.pid, 20.0))
     kitty.kill()
+    return frame, lesson
 
 
 def bench_gtypist(work):
     gtypist = shutil.which("gtypist")
     if not gtypist:
         print("gtypist is not installed (apt-get install gtypist): no side-by-side figures")
-        return
+        return None
     env = {"TERM": "xterm-256color"}
     # Its first screen is the menu of its lessons, ending with the quit item.
     argv = [gtypist]
@@ -144,6 +225,22 @@ def bench_gtypist(work):
     cpu = idle_cpu(kitty.pid)
     report("gtypist", frame, peak_kb(kitty.pid), median, p95, count, cpu)
     kitty.kill()
+    # A drill of the home keys, typed right.
+    drill = os.path.join(work, "drill.typ")
+    text = "asdf jkl; " * 30
+    with open(drill, "w") as f:
+        f.write("D:%s\n" % text[:70].rstrip())
+        for k in range(1, 6):
+            f.write(" :%s\n" % text[k * 70 % 10:][:70].rstrip())
+    kitty = fake_kitty.FakeKitty([gtypist, drill], work, answer=False, env=env)
+    settle(kitty, 1.0)
+    typed = [c for c in text[:KEYS]]
+    times, sizes, pieces = lesson_answers(kitty, [(c, "") for c in typed])
+    rss = vm_rss_kb(kitty.pid)
+    time.sleep(10)
+    lesson = lesson_report("gtypist", times, sizes, pieces, rss, idle_cpu(kitty.pid, 20.0))
+    kitty.kill()
+    return frame, lesson
 
 
 def main():
@@ -152,8 +249,12 @@ def main():
     try:
         print("targets: first frame <= 15 ms, peak RSS <= 5 MiB, key to frame median <= 0.5 ms, "
               "CPU waiting 0 %")
-        bench_tastopisarz(build, work)
-        bench_gtypist(work)
+        ours = bench_tastopisarz(build, work)
+        peer = bench_gtypist(work)
+        if peer:
+            print("ours / gtypist: first frame %.2f, lesson key to last byte %.2f, bytes %.2f, RSS %.2f" % (
+                ours[0] / peer[0], ours[1]["last"] / peer[1]["last"], ours[1]["bytes"] / peer[1]["bytes"],
+                ours[1]["rss"] / peer[1]["rss"]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
