@@ -671,8 +671,9 @@ struct ClassServer::Impl {
     http.set_payload_max_length(kMaxBody);
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
-    http.set_keep_alive_timeout(15);
-    http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    http.set_keep_alive_timeout(5);
+    http.set_keep_alive_max_count(1000);
+    http.new_task_queue = [] { return new httplib::ThreadPool(128); };
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       const bool limited =
           (req.path.compare(0, 5, "/api/") == 0 || req.path.compare(0, 10, "/nauczyciel") == 0) &&

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Load on the class server (SQLite store), on loopback only, bounded in count and time.
+
+    bench/server_bench.py [SERVER] [--classes 30] [--learners 30] [--runs 5] [--clients 60]
+
+Starts tastopisarz-serwer on a free port of 127.0.0.1 with a fresh data folder, makes one
+teacher and CLASSES classes of LEARNERS learners each (they join as the page does), then sends
+RUNS runs per learner, one a request, from CLIENTS connections at once (keep-alive), and prints
+the answer times of the uploads (p50, p95, p99, max), the requests a second, and whether every
+run that got a 200 is in its learner's history exactly once. The answer times include this
+client's own work (Python), so they are an upper bound of the server's."""
+import argparse
+import concurrent.futures
+import http.client
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+parser = argparse.ArgumentParser()
+parser.add_argument("server", nargs="?", default=os.path.join(here, "..", "build", "tastopisarz-serwer"))
+parser.add_argument("--classes", type=int, default=30)
+parser.add_argument("--learners", type=int, default=30)
+parser.add_argument("--runs", type=int, default=5)
+parser.add_argument("--clients", type=int, default=60)
+args = parser.parse_args()
+if not (1 <= args.classes <= 100 and 1 <= args.learners <= 100 and 1 <= args.runs <= 50 and 1 <= args.clients <= 200):
+    sys.exit("server_bench: counts out of their bounds")
+PASSWORD = "haslo-do-pomiaru"
+
+local = threading.local()
+
+
+def request(port, method, path, body=None, cookie=None):
+    if not hasattr(local, "connection"):
+        local.connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    headers = {"Content-Type": "application/json"}
+    if cookie:
+        headers["Cookie"] = cookie
+    data = json.dumps(body).encode() if body is not None else None  # one packet with the headers
+    # A connection refused or reset (the listen queue full as all connect at once) is tried
+    # again, as the page does: a join and a run's upload are both safe to repeat.
+    for attempt in range(6):
+        try:
+            local.connection.request(method, path, data, headers)
+            answer = local.connection.getresponse()
+            return answer.status, answer.read(), answer.getheader("Set-Cookie")
+        except (http.client.HTTPException, OSError) as error:
+            last = error
+            local.connection.close()
+            local.connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            time.sleep(0.05 * (attempt + 1))
+    raise RuntimeError("no answer: %r" % last)
+
+
+def run(uid, lesson):
+    return {"uid": uid, "at": int(time.time()) - 60, "lesson": lesson, "mode": 1, "characters": 150, "errors": 3,
+            "hundredths": 7000, "speed": 26, "precision": 98, "grade": "dobra", "polish": 0,
+            "keyStats": [{"key": 16 + k, "mods": 0, "presses": 10, "errors": k % 2, "ms": 2100} for k in range(12)],
+            "wrong": [{"key": 17, "mods": 0, "pressedKey": 18, "pressedMods": 0, "count": 1}]}
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+with tempfile.TemporaryDirectory(prefix="tasto-server-bench-") as folder:
+    data, page = os.path.join(folder, "dane"), os.path.join(folder, "strona")
+    os.mkdir(page)
+    open(os.path.join(page, "index.html"), "w").close()
+    subprocess.run([args.server, "--data", data, "dodaj-nauczyciela", "Pomiar"], input=PASSWORD + "\n" + PASSWORD + "\n",
+                   text=True, check=True, capture_output=True, timeout=30)
+    server = subprocess.Popen([args.server, "--listen", "127.0.0.1:0", "--page", page, "--data", data,
+                               "--rate-per-address", "100000"], stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(server.stdout.readline().split("127.0.0.1:")[1].split(",")[0])
+        status, _, cookie = request(port, "POST", "/api/nauczyciel/logowanie", {"name": "Pomiar", "password": PASSWORD})
+        teacher = cookie.split(";")[0]
+        codes = [json.loads(request(port, "POST", "/api/klasy", {"name": "k%d" % c}, teacher)[1])["code"]
+                 for c in range(args.classes)]
+
+        def join(i):
+            status, _, cookie = request(port, "POST", "/api/dolacz",
+                                        {"code": codes[i // args.learners], "name": "u%d" % i, "pin": "1234"})
+            assert status in (200, 201), status
+            return cookie.split(";")[0]
+
+        count = args.classes * args.learners
+        with concurrent.futures.ThreadPoolExecutor(args.clients) as pool:
+            started = time.monotonic()
+            cookies = list(pool.map(join, range(count)))
+            join_seconds = time.monotonic() - started
+            jobs = [(i, r) for r in range(args.runs) for i in range(count)]
+            times, accepted, lock = [], {}, threading.Lock()
+
+            def send(job):
+                i, r = job
+                uid = "b-%d-%d" % (i, r)
+                begun = time.monotonic()
+                status, _, _ = request(port, "POST", "/api/przebiegi", {"runs": [run(uid, 1 + r % 35)]}, cookies[i])
+                took = time.monotonic() - begun
+                with lock:
+                    times.append(took)
+                    if status == 200:
+                        accepted.setdefault(i, set()).add(uid)
+                return status
+
+            started = time.monotonic()
+            statuses = list(pool.map(send, jobs))
+            seconds = time.monotonic() - started
+
+            def check(i):
+                held = [r["uid"] for r in json.loads(request(port, "GET", "/api/przebiegi", None, cookies[i])[1])["runs"]]
+                return len(held) == len(set(held)) and accepted.get(i, set()) <= set(held)
+
+            whole = all(pool.map(check, range(count)))
+        ms = [t * 1000 for t in times]
+        print("learners: %d (%d classes x %d), joined in %.1f s" % (count, args.classes, args.learners, join_seconds))
+        print("runs sent: %d from %d connections, 200: %d, other: %d" %
+              (len(jobs), args.clients, statuses.count(200), len(statuses) - statuses.count(200)))
+        print("upload answer ms: p50 %.1f  p95 %.1f  p99 %.1f  max %.1f  (target p99 <= 50)" %
+              (percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 0.99), max(ms)))
+        print("requests a second (uploads): %.0f" % (len(jobs) / seconds))
+        print("every accepted run held once: %s" % ("yes" if whole else "NO"))
+    finally:
+        server.terminate()
+        server.wait(10)
