@@ -240,23 +240,10 @@ void SdlMachine::Present(bool throttled) {
 
   // Only the pixels of the cells that changed go to the surface and on to the screen.
   SDL_Rect rects[ShownScreen::kMaxRects];
-  int count = 0;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
-  const int stride = target->pitch / 4;
-  if (surface_stale_) {
-    scaler_->DrawArea(dots_, pixels, stride);
-  } else {
-    for (const CellRect& r : cells) {
-      const PixelRect p = scaler_->PixelsOf((r.column - 1) * kCellWidth, (r.row - 1) * kCellHeight,
-                                            r.columns * kCellWidth, r.rows * kCellHeight);
-      scaler_->Draw(dots_, p, pixels, stride);
-      rects[count++] = {p.x, p.y, p.width, p.height};
-    }
-  }
+  const int count = DrawChanged(cells, static_cast<std::uint32_t*>(target->pixels), target->pitch / 4, rects);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (!direct) {
-    if (surface_stale_) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
     for (int i = 0; i < count; ++i) SDL_BlitSurface(staging_, &rects[i], surface, &rects[i]);
   }
   if (surface_stale_)
@@ -287,22 +274,26 @@ bool SdlMachine::PresentShared(BlinkPhase phase, std::uint64_t now) {
   const std::span<const CellRect> cells = shown_.Update(Screen(), CharacterGenerator(), phase, dots_);
   policy_.Presented(now);
   SDL_Rect rects[ShownScreen::kMaxRects];
-  int count = 0;
-  if (surface_stale_) {
-    scaler_->DrawArea(dots_, pixels, width);
-    rects[count++] = {0, 0, width, height};
-  } else {
-    for (const CellRect& r : cells) {
-      const PixelRect p = scaler_->PixelsOf((r.column - 1) * kCellWidth, (r.row - 1) * kCellHeight,
-                                            r.columns * kCellWidth, r.rows * kCellHeight);
-      scaler_->Draw(dots_, p, pixels, width);
-      rects[count++] = {p.x, p.y, p.width, p.height};
-    }
-  }
-  shared.Put(rects, count);
+  shared.Put(rects, DrawChanged(cells, pixels, width, rects));
   x_->FlushPending();
   surface_stale_ = false;
   return true;
+}
+
+int SdlMachine::DrawChanged(std::span<const CellRect> cells, std::uint32_t* pixels, int stride, SDL_Rect* rects) {
+  if (surface_stale_) {
+    scaler_->DrawArea(dots_, pixels, stride);
+    rects[0] = {0, 0, scaler_->AreaWidth(), scaler_->AreaHeight()};
+    return 1;
+  }
+  int count = 0;
+  for (const CellRect& r : cells) {
+    const PixelRect p = scaler_->PixelsOf((r.column - 1) * kCellWidth, (r.row - 1) * kCellHeight,
+                                          r.columns * kCellWidth, r.rows * kCellHeight);
+    scaler_->Draw(dots_, p, pixels, stride);
+    rects[count++] = {p.x, p.y, p.width, p.height};
+  }
+  return count;
 }
 
 void SdlMachine::OnSpeaker(unsigned hz) { speaker_.Change(hz); }

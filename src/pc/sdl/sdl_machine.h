@@ -81,6 +81,9 @@ class SdlMachine : public Machine {
   // Present's drawing into the window's segment shared with the X server; false (and SDL's
   // surface from then on) when there is none of the window's size.
   bool PresentShared(BlinkPhase phase, std::uint64_t now);
+  // Draws the cells that changed into pixels (the whole picture when the surface is stale)
+  // and gives the rectangles to send on; returns how many.
+  int DrawChanged(std::span<const CellRect> cells, std::uint32_t* pixels, int stride, SDL_Rect* rects);
   // Sends the rectangles of the surface to the window.
   void SendToWindow(SDL_Surface* surface, const SDL_Rect* rects, int count);
   // Is there input to take: events in SDL's or Xlib's queue, bytes on the X connection, a
