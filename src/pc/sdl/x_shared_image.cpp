@@ -8,6 +8,8 @@
 #include <bit>
 #include <type_traits>
 
+#include "pc/sdl/x_calls.h"
+
 namespace pc {
 
 struct XSharedImage::Calls {
@@ -53,13 +55,7 @@ std::unique_ptr<XSharedImage> XSharedImage::Open(Display* display, Window window
   void* xext = dlopen("libXext.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xext) xext = dlopen("libXext.so.6", RTLD_LAZY);
   auto calls = std::make_unique<Calls>();
-  // The program's own scope first (where a benchmark may watch the calls), then the library.
-  const auto find = [](void* library, auto& call, const char* name) {
-    void* address = dlsym(RTLD_DEFAULT, name);
-    if (!address && library) address = dlsym(library, name);
-    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(address);
-    return call != nullptr;
-  };
+  const auto find = [](void* library, auto& call, const char* name) { return FindXCall(library, call, name); };
   const bool found = xlib && xext && find(xlib, calls->sync, "XSync") &&
                      find(xlib, calls->set_error_handler, "XSetErrorHandler") &&
                      find(xlib, calls->init_image, "XInitImage") &&

@@ -7,6 +7,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "pc/sdl/x_calls.h"
 #include "pc/sdl/x_shared_image.h"
 #include "text/code_page.h"
 
@@ -32,14 +33,7 @@ std::unique_ptr<XWindow> XWindow::Of(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return nullptr;
-  // The program's own scope first (where SDL's Xlib is, and where a benchmark may watch the
-  // calls), then the library itself.
-  const auto find = [&](auto& call, const char* name) {
-    void* address = dlsym(RTLD_DEFAULT, name);
-    if (!address) address = dlsym(xlib, name);
-    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(address);
-    return call != nullptr;
-  };
+  const auto find = [&](auto& call, const char* name) { return FindXCall(xlib, call, name); };
   auto calls = std::make_unique<Calls>();
   decltype(&XCreateGC) create_gc = nullptr;
   decltype(&XGetWindowAttributes) get_attributes = nullptr;
