@@ -673,6 +673,8 @@ struct ClassServer::Impl {
     http.set_write_timeout(10, 0);
     http.set_keep_alive_timeout(5);
     http.set_keep_alive_max_count(1000);
+    // An answer's headers and body go out at once, not held back for the client's delayed ACK.
+    http.set_tcp_nodelay(true);
     http.new_task_queue = [] { return new httplib::ThreadPool(128); };
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       const bool limited =
