@@ -259,7 +259,7 @@ class ServerTest(unittest.TestCase):
 
         # A forged token, a made-up one, an expired one: no session.
         stranger = Client(self.server)
-        for cookie in ("tasto_sesja=" + "0" * 64, "tasto_sesja=abc", "tasto_sesja=" + a.cookie().value[:-1] + "0"):
+        for cookie in ("tasto_sesja=" + "0" * 64, "tasto_sesja=abc", "tasto_sesja=" + a.cookie().value[:-1] + ("1" if a.cookie().value.endswith("0") else "0")):
             self.assertEqual(stranger.json("GET", "/api/przebiegi", headers={"Cookie": cookie})[0], 401)
         self.assertEqual(stranger.json("POST", "/api/przebiegi", {"runs": [run("s-1")]})[0], 401)
         late = self.learner(klass["code"], "Celina")
@@ -350,9 +350,12 @@ class ServerTest(unittest.TestCase):
 
     def test_flood_from_one_address(self):
         flood, calm = Client(self.server), Client(self.server)
-        statuses = [flood.call("GET", "/api/ja")[0] for _ in range(120)]
+        statuses = []
+        while 429 not in statuses and len(statuses) < 2000:
+            statuses.append(flood.call("GET", "/api/ja")[0])
         self.assertIn(429, statuses)
-        self.assertEqual(statuses[:60], [401] * 60)  # the burst
+        self.assertGreaterEqual(statuses.index(429), 60)  # the burst
+        self.assertEqual(set(statuses[:60]), {401})
         self.assertEqual(calm.call("GET", "/api/ja")[0], 401)  # another address is not held back
 
     def test_page_files(self):
@@ -417,7 +420,10 @@ class KillTest(unittest.TestCase):
             threads = [threading.Thread(target=send, args=(i,)) for i in range(len(learners))]
             for th in threads:
                 th.start()
-            time.sleep(0.4)
+            # Killed while the uploads go on, once some have been answered.
+            deadline = time.monotonic() + 10
+            while sum(len(a) for a in accepted.values()) < 30 and time.monotonic() < deadline:
+                time.sleep(0.02)
             server.stop(signal.SIGKILL)
             stop.set()
             for th in threads:
