@@ -58,6 +58,12 @@
   }
   function tellCanvasSize() { Module._tasto_web_resize(programArea[0], programArea[1]); }
   window.addEventListener('resize', placeCanvas);
+  // A scroll bar coming or going (the history's panel opened or closed) changes the room
+  // without a resize; a page that no longer scrolls goes back to its top.
+  new ResizeObserver(() => {
+    if (getComputedStyle(document.documentElement).overflowY === 'hidden') window.scrollTo(0, 0);
+    placeCanvas();
+  }).observe(document.documentElement);
 
   let picture = null;  // an ImageData over the program's picture in its memory
   function present(address, x, y, width, height, areaWidth, areaHeight) {

@@ -108,6 +108,35 @@ test('a new size of the window draws the picture anew at that size, the menu as 
   await context.close();
 });
 
+test('the Postępy panel opened below a screen that fills the window can be scrolled to, and the screen still fits', async () => {
+  const context = await site.browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const page = await visit(context);
+  await toTheMenu(page);
+  await page.click('#postepy-button');
+  await page.waitForSelector('#postepy p', { timeout: 20000 });
+  const panel = () => page.evaluate(() => {
+    const box = document.getElementById('postepy').getBoundingClientRect();
+    return { top: box.top, bottom: box.bottom, innerHeight };
+  });
+  assert.ok((await panel()).top >= 700, 'the panel opens below the screen');
+  // The wheel, as a learner reaches for it: the whole panel (a short one, with no run yet)
+  // comes into the window.
+  await page.mouse.move(683, 300);
+  await page.mouse.wheel(0, 600);
+  await page.waitForFunction(() => document.getElementById('postepy').getBoundingClientRect().bottom <= innerHeight,
+                             null, { timeout: 5000 }).catch(() => {});
+  const seen = await panel();
+  assert.ok(seen.top < seen.innerHeight && seen.bottom <= seen.innerHeight, JSON.stringify(seen));
+  // A scroll bar that takes room makes the screen narrower, never wider than the page.
+  await page.waitForTimeout(300);
+  const { box, scrollWidth } = await layout(page);
+  assert.ok(box.right <= scrollWidth && scrollWidth <= 1366, JSON.stringify({ box, scrollWidth }));
+  await page.click('#postepy-button');
+  assert.equal(await page.evaluate(() => scrollY), 0, 'closed, the page is back at its top');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('a touch screen alone is told that the course needs a keyboard; a desktop is not', async () => {
   const phone = await site.browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
                                                 isMobile: true, hasTouch: true });
