@@ -2,7 +2,7 @@
 set(REPLAY_DIR ${CMAKE_CURRENT_BINARY_DIR}/replay)
 file(MAKE_DIRECTORY ${REPLAY_DIR})
 add_test(NAME replay.koniec_exits_zero
-  COMMAND sh -c "cp -f '${CMAKE_BINARY_DIR}'/TAST.* '${REPLAY_DIR}'/ 2>/dev/null; \
+  COMMAND sh -c "cp -f '${CMAKE_BINARY_DIR}'/TAST.L3? '${REPLAY_DIR}'/ 2>/dev/null; \
 '$<TARGET_FILE:tastopisarz-replay>' '${REPLAY_DIR}' '${CMAKE_CURRENT_SOURCE_DIR}/data/replay/koniec.script'")
 set_tests_properties(replay.koniec_exits_zero PROPERTIES PASS_REGULAR_EXPRESSION "\nexit 0\n$")
 add_test(NAME replay.bad_line_is_reported

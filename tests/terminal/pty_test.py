@@ -21,6 +21,7 @@
                                   late answer to the start-up query is not echoed to the shell
 The screen is read back from what the program writes (fake_kitty.Screen)."""
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -44,8 +45,9 @@ def fail(message, kitty=None):
 def program_folder(build, folder):
     os.makedirs(folder)
     shutil.copy(os.path.join(build, "tastopisarz"), folder)
+    # Only the lesson files: a TAST.CFG in the build folder is a developer's own.
     for name in os.listdir(build):
-        if name.startswith("TAST."):
+        if re.fullmatch(r"TAST\.L3\d", name):
             shutil.copy(os.path.join(build, name), folder)
     # The first run's answers on the scripted machine: a new TAST.CFG, plain letters.
     script = os.path.join(folder, "..", "first-run.script")

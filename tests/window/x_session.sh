@@ -10,7 +10,7 @@
 #   x_key keydown|keyup NAME  one key by its X keycode, then $pace_ms milliseconds of pause
 #   press_chord CHORD         a chord of the replay scripts (Space, LShift+a): downs, then ups
 #                             in reverse order
-#   program_folder DIR        the executable and the files the build puts beside it ($build)
+#   program_folder DIR        the executable and the lesson files the build puts beside it ($build)
 #   start_program DIR [ARG...]  runs DIR/tastopisarz ARG... (output in $work/program.log), finds
 #                             its window
 #   read_rows ROW...          the text of the window's rows, read off a dump by their glyphs
@@ -111,11 +111,13 @@ press_chord() {
   for ((i = ${#parts[@]} - 2; i >= 0; i--)); do x_key keyup "${parts[i]}"; done
 }
 
+# Only the lesson files: a TAST.CFG or TAST.BAK in the build folder is a developer's own,
+# from running the program there.
 program_folder() {
   mkdir -p "$1"
   cp "$build/tastopisarz" "$1/"
   local file
-  for file in "$build"/TAST.*; do
+  for file in "$build"/TAST.L3?; do
     if [ -e "$file" ]; then cp "$file" "$1/"; fi
   done
 }
