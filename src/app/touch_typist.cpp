@@ -42,7 +42,7 @@ std::string_view KeyNameOf(char c) {
 
 }  // namespace
 
-bool ChordForCharacter(char32_t c, TypistChord& chord) {
+bool ChordForCharacter(char32_t c, TypistChord& chord, PolishLetterAlt rule) {
   chord = {};
   switch (c) {
     case U' ': chord.key = "Space"; return true;
@@ -75,19 +75,19 @@ bool ChordForCharacter(char32_t c, TypistChord& chord) {
     if (p.small == c || p.capital == c) {
       chord.key = p.key;
       if (p.capital == c) chord.modifiers.push_back(other_hand(p.key, "LShift", "RShift"));
-      chord.modifiers.push_back(other_hand(p.key, "LAlt", "RAlt"));
+      chord.modifiers.push_back(rule == PolishLetterAlt::kRightAlt ? "RAlt" : other_hand(p.key, "LAlt", "RAlt"));
       return true;
     }
   }
   return false;
 }
 
-bool ChordsForText(std::string_view utf8, std::vector<std::string>& chords) {
+bool ChordsForText(std::string_view utf8, std::vector<std::string>& chords, PolishLetterAlt rule) {
   chords.clear();
   for (std::size_t i = 0; i < utf8.size();) {
     const std::optional<char32_t> c = text::DecodeUtf8(utf8, i);
     TypistChord chord;
-    if (!c || !ChordForCharacter(*c, chord)) {
+    if (!c || !ChordForCharacter(*c, chord, rule)) {
       chords.clear();
       return false;
     }
@@ -99,9 +99,9 @@ bool ChordsForText(std::string_view utf8, std::vector<std::string>& chords) {
   return true;
 }
 
-bool TypeText(pc::ScriptedMachine& machine, std::string_view utf8) {
+bool TypeText(pc::ScriptedMachine& machine, std::string_view utf8, PolishLetterAlt rule) {
   std::vector<std::string> chords;
-  if (!ChordsForText(utf8, chords)) return false;
+  if (!ChordsForText(utf8, chords, rule)) return false;
   for (const std::string& chord : chords) machine.Press(chord);
   return true;
 }

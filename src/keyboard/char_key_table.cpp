@@ -128,14 +128,23 @@ const std::array<CharKeyEntry, kCharKeyRows> CharKeyTable = {{
     {Mz(U'Ń'),   49, {kLeftShift, kLeftAlt},    kCapitalPolishLetter}, // 111
 }};
 
-std::optional<CharKeyEntry> LookUpCharKey(std::uint8_t character) {
-  for (const CharKeyEntry& entry : CharKeyTable)
-    if (entry.character == character) return entry;
+std::optional<CharKeyEntry> LookUpCharKey(std::uint8_t character, PolishLetterAlt rule) {
+  for (CharKeyEntry entry : CharKeyTable) {
+    if (entry.character != character) continue;
+    if (rule == PolishLetterAlt::kRightAlt) {
+      ModifierList keys;
+      for (std::uint8_t code : entry.modifierKeys)
+        keys.Append(code == kLeftAlt ? std::uint8_t{kRightAlt} : code);
+      entry.modifierKeys = keys;
+    }
+    return entry;
+  }
   return std::nullopt;
 }
 
-bool LookUpCharKey(std::uint8_t character, std::uint8_t& keyCode, ModifierFlags& required) {
-  const std::optional<CharKeyEntry> entry = LookUpCharKey(character);
+bool LookUpCharKey(std::uint8_t character, std::uint8_t& keyCode, ModifierFlags& required,
+                   PolishLetterAlt rule) {
+  const std::optional<CharKeyEntry> entry = LookUpCharKey(character, rule);
   keyCode = entry ? entry->keyCode : 0;
   required = entry ? RequiredModifiers(entry->modifierKeys) : ModifierFlags{};
   return entry.has_value();

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "run/settings.h"
+
 namespace tasto {
 
 // The program's own numbers for the four modifier keys. They are not scan codes.
@@ -99,11 +101,15 @@ struct ModifierFlags {
 };
 
 // The row of a character, searched from the first row; empty when the character has no row
-// (a tab, a backslash, any code above 127 but the eighteen Polish letters).
-std::optional<CharKeyEntry> LookUpCharKey(std::uint8_t character);
+// (a tab, a backslash, any code above 127 but the eighteen Polish letters). Under the
+// right-Alt rule a Polish letter's row holds the right Alt in place of the left one (its
+// Shift stays the other hand's); every other row is the table's.
+std::optional<CharKeyEntry> LookUpCharKey(std::uint8_t character,
+                                          PolishLetterAlt rule = PolishLetterAlt::kOtherHand);
 // The second form: the key and the flags RequiredModifiers makes of the row's modifier keys.
 // False, with keyCode 0 and no flag set, when the character has no row.
-bool LookUpCharKey(std::uint8_t character, std::uint8_t& keyCode, ModifierFlags& required);
+bool LookUpCharKey(std::uint8_t character, std::uint8_t& keyCode, ModifierFlags& required,
+                   PolishLetterAlt rule = PolishLetterAlt::kOtherHand);
 
 // Sets the flag of each modifier code in the list; other byte values are ignored.
 ModifierFlags RequiredModifiers(const ModifierList& modifierKeys);

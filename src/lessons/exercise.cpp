@@ -332,7 +332,8 @@ void RunExercise(std::string_view text, ExerciseMode mode, std::uint16_t& errors
     // The keys are those of the characters as passed in; only the shown text is converted.
     std::string typed;
     for (char c : text.substr(0, kMaxExerciseText)) {
-      const std::optional<CharKeyEntry> entry = LookUpCharKey(static_cast<std::uint8_t>(c));
+      const std::optional<CharKeyEntry> entry =
+          LookUpCharKey(static_cast<std::uint8_t>(c), TheRun().polishLetters);
       if (!entry) continue;
       typed += c;
       run.keys[typed.size()] = {entry->keyCode, entry->modifierKeys, entry->legend};

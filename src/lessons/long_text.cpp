@@ -68,7 +68,8 @@ class ParagraphPositions final : public TypedPositions {
   int LineCount() const { return static_cast<int>(lines_.size()); }
   void TakeKey() {
     const std::string& line = lines_[Index(line_ - 1)];
-    LookUpCharKey(static_cast<std::uint8_t>(line[Index(column_ - 1)]), expected_, run_.required);
+    LookUpCharKey(static_cast<std::uint8_t>(line[Index(column_ - 1)]), expected_, run_.required,
+                  TheRun().polishLetters);
   }
   void SyncArrow() {
     run_.arrowColumn = column_;

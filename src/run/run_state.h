@@ -29,6 +29,8 @@ struct RunState {
   pc::Machine& machine;
   // The one settings record; standard values until the configuration is read.
   Settings settings = StandardSettings();
+  // The Alt the Polish letters are judged and lit with, as the host chose it at start.
+  PolishLetterAlt polishLetters = PolishLetterAlt::kOtherHand;
   // Written by the keyboard hook only.
   ModifierState modifierState{};
   MenuState menuState;

@@ -41,6 +41,15 @@ enum class PolishMode : std::uint8_t {
   kHerculesHardware = 2,
 };
 
+// Which Alt a Polish letter is typed with. The course's rule is the Alt of the other hand
+// (ą = right Alt + A, ó = left Alt + O); the Polish programmer's layout of today's keyboards
+// types every Polish letter with the right Alt (AltGr). The Shift of a capital is the other
+// hand's under both. A choice of the host (its preferences file), not of TAST.CFG.
+enum class PolishLetterAlt : std::uint8_t {
+  kOtherHand = 0,
+  kRightAlt = 1,
+};
+
 struct ScreenElementInfo {
   ScreenElement element;
   std::string_view stem;   // the configuration key stem, ASCII

@@ -18,6 +18,7 @@ namespace {
 
 void StartUp(std::optional<unsigned> seed, const StartOptions& options) {
   RunState& run = TheRun();
+  run.polishLetters = options.polish_letters;
   pc::TextScreen& screen = run.machine.Screen();
   // 1. The text screen is taken over as found.
   run.startAttribute = screen.At(screen.Column(), screen.Row()).attr & 0x7F;

@@ -7,6 +7,7 @@
 
 #include "lessons/lesson_record.h"
 #include "pc/machine.h"
+#include "run/settings.h"
 
 namespace tasto {
 
@@ -15,6 +16,7 @@ struct StartOptions {
   bool skip_intro = false;  // start-up goes from the random generator straight to the frame
   // Called with every run of a lesson as it ends (see RunLesson); the host may keep it.
   RunObserver run_observer = nullptr;
+  PolishLetterAlt polish_letters = PolishLetterAlt::kOtherHand;  // the Alt of the Polish letters
 };
 
 // Runs the whole program on a machine, from start-up to its end; returns the exit code.

@@ -134,7 +134,8 @@ TEST(CharKeyTable, EveryRowFollowsTheRuleOfItsGroup) {
 }
 
 // The scripted machine types text the way a touch typist does; its idea of each character's
-// key and modifiers must be the table's, or scripted lessons would be judged wrong.
+// key and modifiers must be the table's under either Alt rule, or scripted lessons would be
+// judged wrong.
 TEST(CharKeyTable, AgreesWithTheScriptedTypist) {
   const auto modifier_code = [](std::string_view name) -> std::uint8_t {
     if (name == "LShift") return kLeftShift;
@@ -143,22 +144,49 @@ TEST(CharKeyTable, AgreesWithTheScriptedTypist) {
     if (name == "RAlt") return kRightAlt;
     return 0;
   };
-  for (const CharKeyEntry& entry : CharKeyTable) {
-    SCOPED_TRACE(::testing::Message() << "character " << int(entry.character));
-    // The typist writes the line break and Backspace as the control characters they are.
-    const char32_t c = entry.character == 13  ? U'\n'
-                       : entry.character == 8 ? U'\b'
-                                              : text::MazoviaToUnicode(entry.character);
-    app::TypistChord chord;
-    ASSERT_TRUE(app::ChordForCharacter(c, chord));
-    const std::optional<pc::KeyName> key = pc::FindKey(chord.key);
-    ASSERT_TRUE(key.has_value()) << chord.key;
-    EXPECT_FALSE(key->extended);
-    EXPECT_EQ(key->make, entry.keyCode) << chord.key;
-    ModifierList pressed;
-    for (std::string_view m : chord.modifiers) pressed.Append(modifier_code(m));
-    EXPECT_EQ(pressed, entry.modifierKeys) << Describe(pressed);
+  for (const PolishLetterAlt rule : {PolishLetterAlt::kOtherHand, PolishLetterAlt::kRightAlt}) {
+    for (const CharKeyEntry& row : CharKeyTable) {
+      SCOPED_TRACE(::testing::Message() << "character " << int(row.character) << " rule " << int(rule));
+      const CharKeyEntry entry = *LookUpCharKey(row.character, rule);
+      // The typist writes the line break and Backspace as the control characters they are.
+      const char32_t c = entry.character == 13  ? U'\n'
+                         : entry.character == 8 ? U'\b'
+                                                : text::MazoviaToUnicode(entry.character);
+      app::TypistChord chord;
+      ASSERT_TRUE(app::ChordForCharacter(c, chord, rule));
+      const std::optional<pc::KeyName> key = pc::FindKey(chord.key);
+      ASSERT_TRUE(key.has_value()) << chord.key;
+      EXPECT_FALSE(key->extended);
+      EXPECT_EQ(key->make, entry.keyCode) << chord.key;
+      ModifierList pressed;
+      for (std::string_view m : chord.modifiers) pressed.Append(modifier_code(m));
+      EXPECT_EQ(pressed, entry.modifierKeys) << Describe(pressed);
+    }
   }
+}
+
+// Under the right-Alt rule every Polish letter takes the right Alt, its capital the Shift of
+// the other hand as before; nothing else changes.
+TEST(LookUpCharKey, UnderTheRightAltRuleGivesEveryPolishLetterTheRightAlt) {
+  for (const CharKeyEntry& row : CharKeyTable) {
+    SCOPED_TRACE(::testing::Message() << "character " << int(row.character));
+    const CharKeyEntry entry = *LookUpCharKey(row.character, PolishLetterAlt::kRightAlt);
+    EXPECT_EQ(entry.keyCode, row.keyCode);
+    EXPECT_EQ(entry.legend, row.legend);
+    const ModifierFlags before = RequiredModifiers(row.modifierKeys);
+    const ModifierFlags after = RequiredModifiers(entry.modifierKeys);
+    const bool polish = row.legend == kSmallPolishLetter || row.legend == kCapitalPolishLetter;
+    EXPECT_EQ(after.LeftShift, before.LeftShift);
+    EXPECT_EQ(after.RightShift, before.RightShift);
+    EXPECT_FALSE(after.LeftAlt);
+    EXPECT_EQ(after.RightAlt, polish);
+    std::uint8_t key = 0;
+    ModifierFlags required;
+    ASSERT_TRUE(LookUpCharKey(row.character, key, required, PolishLetterAlt::kRightAlt));
+    EXPECT_EQ(required, after);
+  }
+  EXPECT_EQ(LookUpCharKey(Code("Ó"_mz), PolishLetterAlt::kRightAlt)->modifierKeys,
+            (ModifierList{kLeftShift, kRightAlt}));
 }
 
 TEST(RequiredModifiers, SetsTheFlagOfEachCodeFound) {

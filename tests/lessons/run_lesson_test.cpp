@@ -52,11 +52,42 @@ class LessonTest : public ::testing::Test {
     TheRun().settings.polishMode = PolishMode::kSoftwareFont;
     LoadPolishFont();
   }
+  // Polish letters by the right Alt: judged so, and typed so by the scripted typist.
+  void UseRightAlt() {
+    TheRun().polishLetters = PolishLetterAlt::kRightAlt;
+    typist_rule_ = PolishLetterAlt::kRightAlt;
+  }
+  // The chord of a Polish letter (Mazovia code) with the left Alt in place of the right.
+  static std::string ByLeftAlt(std::uint8_t code) {
+    app::TypistChord chord;
+    const char c = static_cast<char>(code);
+    EXPECT_TRUE(app::ChordForCharacter(text::MazoviaToUnicode(static_cast<std::uint8_t>(c)), chord,
+                                       PolishLetterAlt::kRightAlt));
+    std::string joined;
+    for (std::string_view m : chord.modifiers)
+      joined.append(m == "RAlt" ? "LAlt" : std::string(m)).append("+");
+    return joined.append(chord.key);
+  }
+  // The attributes of the two Alt keys' labels on the keyboard picture (left, right).
+  std::pair<std::uint8_t, std::uint8_t> AltLabels() const {
+    const std::string row = RowOf(11);
+    std::vector<int> columns;
+    int column = 1;
+    for (std::size_t i = 0; i < row.size(); ++column) {
+      if (row.compare(i, 3, "Alt") == 0) columns.push_back(column);
+      i += (static_cast<unsigned char>(row[i]) < 0x80)   ? 1
+           : (static_cast<unsigned char>(row[i]) < 0xE0) ? 2
+                                                         : 3;
+    }
+    EXPECT_EQ(columns.size(), 2u) << row;
+    if (columns.size() != 2) return {0, 0};
+    return {machine_->Screen().At(columns[0], 11).attr, machine_->Screen().At(columns[1], 11).attr};
+  }
   // Types a Mazovia text as a touch typist would (CR is Enter, 8 Backspace).
   void TypeText(std::string_view mazovia) {
     std::string utf8;
     for (char c : mazovia) utf8 += c == '\r' ? std::string("\n") : c == '\b' ? std::string("\b") : text::MazoviaToUtf8({&c, 1});
-    ASSERT_TRUE(app::TypeText(*machine_, utf8)) << utf8;
+    ASSERT_TRUE(app::TypeText(*machine_, utf8, typist_rule_)) << utf8;
   }
   void Check(std::function<void()> check) {
     ++checks_placed_;
@@ -92,6 +123,7 @@ class LessonTest : public ::testing::Test {
   int checks_placed_ = 0, checks_made_ = 0;
   LessonRecord record_;
   std::vector<RunRecord> observed_;
+  PolishLetterAlt typist_rule_ = PolishLetterAlt::kOtherHand;
 };
 
 // The key that carries a Polish letter (Mazovia code), as the scripted machine names it.
@@ -359,6 +391,58 @@ TEST_F(LessonTest, LessonTwentyEightWithThePolishFont) {
   });
   machine_->Press("Esc");
   EXPECT_TRUE(Run(28));
+}
+
+constexpr std::string_view kPolishLetters =
+    "\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7\x8F\x95\x90\x9C\xA5\xA3\x98\xA0\xA1";
+// The Polish letters the course types with the left Alt: ó ł ń Ó Ł Ń.
+constexpr std::string_view kLeftAltLetters = "\xA2\x92\xA4\xA3\x9C\xA5";
+
+// Under the right-Alt rule the key lit with a Polish letter is the right Alt, the left Alt +
+// letter is an error, and the right Alt + letter is right.
+TEST_F(LessonTest, LessonTwentyEightByTheRightAlt) {
+  UsePolishFont();
+  UseRightAlt();
+  const std::string drill = DrillOf(28);
+  const std::size_t letter = drill.find_first_of(kLeftAltLetters);
+  ASSERT_NE(letter, std::string::npos) << "the seed draws no letter of the left Alt";
+  machine_->Press("Space");
+  TypeText(drill.substr(0, letter));
+  const std::uint8_t lit = TheRun().settings[ScreenElement::KolorKlawiszaKtoryNalezyNacisnac].Attribute();
+  Check([&] {
+    const auto [left, right] = AltLabels();
+    EXPECT_EQ(right, lit);
+    EXPECT_NE(left, lit);
+  });
+  // The wrong chord is an error and the lesson waits for the right one.
+  machine_->Press(ByLeftAlt(static_cast<std::uint8_t>(drill[letter])));
+  machine_->Wait(200);
+  TypeText(drill.substr(letter));
+  Check([&] { EXPECT_TRUE(RowHas(19, "ilość błędów: 1")) << Screen(); });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(28));
+}
+
+TEST_F(LessonTest, LessonThirtyOneByTheRightAlt) {
+  UsePolishFont();
+  UseRightAlt();
+  TheRun().randomGenerator.seed(kSeed);
+  const std::string text = TwoLineDrill(DrillCharactersFor(31, PolishMode::kSoftwareFont));
+  const std::size_t polish = text.find_first_of(kPolishLetters);
+  ASSERT_NE(polish, std::string::npos) << "the seed draws no Polish letter";
+  machine_->Press("Space");
+  TypeText(text.substr(0, polish));
+  // The letter with the left Alt: wrong; Backspace takes it back, then the right Alt.
+  machine_->Press(ByLeftAlt(static_cast<std::uint8_t>(text[polish])));
+  machine_->Wait(200);
+  const int column = polish < 20 ? static_cast<int>(polish) + 1 : static_cast<int>(polish) - 19;
+  const int row = polish < 20 ? 18 : 21;
+  Check([&, column, row] { EXPECT_EQ(machine_->Screen().At(column, row).ch, 24); });
+  machine_->Press("Backspace");
+  TypeText(text.substr(polish));
+  Check([&] { EXPECT_TRUE(RowHas(19, "ilość błędów: 0")) << Screen(); });
+  machine_->Press("Esc");
+  EXPECT_TRUE(Run(31));
 }
 
 TEST_F(LessonTest, LessonThirtyOneTwoLinesWithoutHints) {
