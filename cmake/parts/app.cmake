@@ -9,8 +9,12 @@ target_link_libraries(tasto_app PUBLIC tastocore CLI11::CLI11)
 # (bin/../share/tastopisarz), so that a staged or relocated install works as well.
 include(GNUInstallDirs)
 file(RELATIVE_PATH TASTO_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tastopisarz)
+# The message catalogues likewise (bin/../share/locale); a build folder's programs find the
+# build's own in locale/ beside them (cmake/parts/messages.cmake).
+file(RELATIVE_PATH TASTO_LOCALE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LOCALEDIR})
 target_compile_definitions(tasto_app PRIVATE TASTO_VERSION="${PROJECT_VERSION}"
-                                             TASTO_DATA_FROM_BIN="${TASTO_DATA_FROM_BIN}")
+                                             TASTO_DATA_FROM_BIN="${TASTO_DATA_FROM_BIN}"
+                                             TASTO_LOCALE_FROM_BIN="${TASTO_LOCALE_FROM_BIN}")
 foreach(program tastopisarz tastopisarz-replay)
   if(TARGET ${program})
     target_link_libraries(${program} PRIVATE tasto_app)
