@@ -6,6 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/messages.h"
+#include "config/host_preferences.h"
+
 #ifndef TASTO_VERSION
 #error "the build names the version (TASTO_VERSION)"
 #endif
@@ -23,9 +26,14 @@ struct CommandLine {
       : app(std::move(description), program_name),
         name(std::move(program_name)),
         usage(std::move(usage_line)) {
-    app.set_version_flag("--version", this->name + " " + kVersion, "Print the version and exit");
-    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.option_defaults()->group(Tr("Options"));
+    app.set_version_flag("--version", this->name + " " + kVersion, Tr("Print the version and exit"));
+    app.set_help_flag("-h,--help", Tr("Print this help and exit"));
     app.get_formatter()->column_width(26);
+    app.get_formatter()->label("Usage", Tr("Usage"));
+    app.get_formatter()->label("OPTIONS", Tr("OPTIONS"));
+    app.get_formatter()->label("Positionals", Tr("Positionals"));
+    app.get_formatter()->label("REQUIRED", Tr("REQUIRED"));
   }
 
   // Parses args (after the program's name); an exit code when the program ends here.
@@ -40,6 +48,15 @@ struct CommandLine {
     } catch (const CLI::CallForVersion& version) {
       out << version.what() << "\n";
       return 0;
+    } catch (const CLI::ExtrasError&) {
+      std::string extras;
+      for (const std::string& extra : app.remaining()) extras += (extras.empty() ? "" : " ") + extra;
+      return Fail(Tr("unexpected argument: %s", {extras}), err);
+    } catch (const CLI::RequiredError& error) {
+      for (const CLI::Option* option : app.get_options())
+        if (option->get_required() && option->count() == 0)
+          return Fail(Tr("%s is missing", {option->get_name()}), err);
+      return Fail(error.what(), err);
     } catch (const CLI::ParseError& error) {
       return Fail(error.what(), err);
     }
@@ -48,8 +65,8 @@ struct CommandLine {
 
   int Fail(const std::string& reason, std::ostream& err) const {
     err << name << ": " << reason << "\n"
-        << "usage: " << usage << "\n"
-        << "Try '" << name << " --help' for more information.\n";
+        << Tr("usage: %s", {usage}) << "\n"
+        << Tr("Try '%s --help' for more information.", {name}) << "\n";
     return 2;
   }
 
@@ -58,11 +75,49 @@ struct CommandLine {
   std::string usage;
 };
 
-const char kFilesFooter[] =
+const char* const kFilesFooter = ToTranslate(
     "Files: when the program's own folder holds TAST.L32 (a build folder, an unpacked\n"
     "archive), the program reads and writes its files there. Otherwise (an installed copy)\n"
     "its folder is $XDG_DATA_HOME/tastopisarz/ (~/.local/share/tastopisarz/ by default),\n"
-    "made at the first start with the installed lesson files; TAST.CFG is kept there.";
+    "made at the first start with the installed lesson files; TAST.CFG is kept there.");
+
+const char* const kPreferencesFooter = ToTranslate(
+    "Preferences: the file tastopisarz.ini (beside the program when portable, else\n"
+    "$XDG_CONFIG_HOME/tastopisarz/, ~/.config/tastopisarz/ by default) holds lines\n"
+    "key = value and # comments; the command line overrides it.\n"
+    "  polish_letters = other-hand-alt | right-alt\n"
+    "      other-hand-alt (default): the course's rule, the Alt of the other hand (ą = right\n"
+    "      Alt + A, ó = left Alt + O); right-alt: every Polish letter with the right Alt\n"
+    "      (AltGr), as the Polish programmer's keyboard types it. Your own choice: the\n"
+    "      lesson pages still speak of the other hand's Alt.\n"
+    "  intro = always | first | never\n"
+    "      always (default): the introduction at every start; first: only at the first\n"
+    "      start in the program's folder; never: straight to the menu.");
+
+const char* const kReplayPreferencesFooter = ToTranslate(
+    "Preferences: DIR/tastopisarz.ini (polish_letters = other-hand-alt | right-alt,\n"
+    "intro = always | first | never), as the program reads it beside itself; the command\n"
+    "line overrides it. Under right-alt the script's type gives every Polish letter the\n"
+    "right Alt.");
+
+// --polish-letters, --intro and --no-intro, as the window program and the replay tool take them.
+void AddPreferenceOptions(CLI::App& app, bool& no_intro, bool& intro,
+                          std::optional<PolishLetterAlt>& polish) {
+  app.add_flag("--no-intro", no_intro, Tr("Start without the introduction: straight to the menu"))
+      ->disable_flag_override();
+  app.add_flag("--intro", intro, Tr("Play the introduction, whatever the preferences say"))
+      ->disable_flag_override();
+  app.add_option_function<std::string>(
+         "--polish-letters", [&polish](const std::string& value) { polish = PolishLetterAltNamed(value); },
+         Tr("Which Alt types the Polish letters: other-hand-alt (the course's rule) or right-alt (AltGr)"))
+      ->type_name("right-alt|other-hand-alt")
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            return PolishLetterAltNamed(value) ? std::string()
+                                               : Tr("not a way of typing Polish letters: %s", {value});
+          },
+          "", "polish letters"));
+}
 
 }  // namespace
 
@@ -77,53 +132,69 @@ std::optional<std::uint64_t> ParseTimeOfDay(const std::string& text) {
 
 std::optional<int> ParseWindowCommand(const std::vector<std::string>& args, WindowCommand& command,
                                       std::ostream& out, std::ostream& err) {
-  CommandLine line("tastopisarz",
-                   "Tastopisarz: a touch-typing course with Polish texts, in a window or a terminal.",
-                   "tastopisarz [--no-intro] [--terminal]");
-  line.app.add_flag("--no-intro", command.no_intro, "Start without the introduction: straight to the menu")
+  CommandLine line(
+      "tastopisarz", Tr("Tastopisarz: a touch-typing course with Polish texts, in a window or a terminal."),
+      "tastopisarz [--no-intro | --intro] [--polish-letters=right-alt|other-hand-alt] [--terminal]");
+  AddPreferenceOptions(line.app, command.no_intro, command.intro, command.polish_letters);
+  line.app
+      .add_flag("--terminal", command.terminal,
+                Tr("Run in this terminal (it must speak the kitty keyboard protocol); the default "
+                   "when there is no display but standard input is a terminal"))
       ->disable_flag_override();
-  line.app.add_flag("--terminal", command.terminal,
-                    "Run in this terminal (it must speak the kitty keyboard protocol); the default "
-                    "when there is no display but standard input is a terminal")
-      ->disable_flag_override();
-  line.app.footer(kFilesFooter);
-  return line.Parse(args, out, err);
+  line.app.footer(TrS(kFilesFooter) + "\n\n" + Tr(kPreferencesFooter));
+  if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
+  if (command.intro && command.no_intro)
+    return line.Fail(Tr("--intro and --no-intro cannot both be given"), err);
+  return std::nullopt;
 }
 
 std::optional<int> ParseReplayCommand(const std::vector<std::string>& args, ReplayCommand& command,
                                       std::ostream& out, std::ostream& err) {
-  CommandLine line("tastopisarz-replay",
-                   "Runs Tastopisarz on the scripted machine (virtual clock) with DIR as the program's folder,\n"
-                   "playing the keys of SCRIPT; prints the last screen and the exit code.",
-                   "tastopisarz-replay [--seed N] [--time HH:MM:SS.hh] [--card vga|hercules] [--no-intro] DIR "
-                   "SCRIPT");
+  CommandLine line(
+      "tastopisarz-replay",
+      Tr("Runs Tastopisarz on the scripted machine (virtual clock) with DIR as the program's folder,\n"
+         "playing the keys of SCRIPT; prints the last screen and the exit code."),
+      "tastopisarz-replay [--seed N] [--time HH:MM:SS.hh] [--card vga|hercules] [--no-intro | --intro]\n"
+      "                   [--polish-letters=right-alt|other-hand-alt] DIR SCRIPT");
   unsigned seed = 0;
   CLI::Option* seed_option =
-      line.app.add_option("--seed", seed, "The random generator's seed (else taken from the time of day)")
+      line.app
+          .add_option("--seed", seed, Tr("The random generator's seed (else taken from the time of day)"))
           ->type_name("N");
   std::string time;
-  line.app.add_option("--time", time, "The time of day at the start (default 12:00:00.00)")
+  line.app.add_option("--time", time, Tr("The time of day at the start (default 12:00:00.00)"))
       ->type_name("HH:MM:SS.hh")
       ->check(CLI::Validator(
-          [](std::string& value) { return ParseTimeOfDay(value) ? std::string() : "not a time HH:MM:SS.hh: " + value; },
+          [](std::string& value) {
+            return ParseTimeOfDay(value) ? std::string() : Tr("not a time HH:MM:SS.hh: %s", {value});
+          },
           "", "time of day"));
   std::string card = "vga";
-  line.app.add_option("--card", card, "The display card")
+  line.app.add_option("--card", card, Tr("The display card"))
       ->type_name("vga|hercules")
       ->check(CLI::Validator(
           [](std::string& value) {
-            return value == "vga" || value == "hercules" ? std::string() : "not a display card: " + value;
+            return value == "vga" || value == "hercules" ? std::string()
+                                                         : Tr("not a display card: %s", {value});
           },
           "", "display card"));
-  line.app.add_flag("--no-intro", command.no_intro, "Start without the introduction")->disable_flag_override();
-  line.app.add_option("DIR", command.dir, "The program's folder (lesson files, TAST.CFG)")->required()->type_name("");
-  line.app.add_option("SCRIPT", command.script, "The script: one command a line")->required()->type_name("");
+  AddPreferenceOptions(line.app, command.no_intro, command.intro, command.polish_letters);
+  line.app
+      .add_option("DIR", command.dir, Tr("The program's folder (lesson files, TAST.CFG, tastopisarz.ini)"))
+      ->required()
+      ->type_name("");
+  line.app.add_option("SCRIPT", command.script, Tr("The script: one command a line"))
+      ->required()
+      ->type_name("");
   line.app.footer(
-      "Script commands: press CHORD..., down KEY, up KEY, type TEXT, wait MS, pace MS, screen,\n"
-      "attrs, sounds. Exit status: the program's, or 2 for a bad command line or script.");
+      TrS("Script commands: press CHORD..., down KEY, up KEY, type TEXT, wait MS, pace MS, screen,\n"
+          "attrs, sounds. Exit status: the program's, or 2 for a bad command line or script.") +
+      "\n\n" + Tr(kReplayPreferencesFooter));
   if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
-  if (command.dir.empty()) return line.Fail("the program's folder DIR is empty", err);
-  if (command.script.empty()) return line.Fail("the script file name is empty", err);
+  if (command.dir.empty()) return line.Fail(Tr("the program's folder DIR is empty"), err);
+  if (command.script.empty()) return line.Fail(Tr("the script file name is empty"), err);
+  if (command.intro && command.no_intro)
+    return line.Fail(Tr("--intro and --no-intro cannot both be given"), err);
   if (seed_option->count() > 0) command.seed = seed;
   if (!time.empty()) command.start_time_of_day_ms = *ParseTimeOfDay(time);
   command.card = card == "hercules" ? pc::DisplayCard::kHercules : pc::DisplayCard::kVga;
@@ -132,42 +203,42 @@ std::optional<int> ParseReplayCommand(const std::vector<std::string>& args, Repl
 
 std::optional<int> ParseTextCommand(const std::vector<std::string>& args, TextCommand& command,
                                     std::ostream& out, std::ostream& err) {
-  CommandLine line("tastopisarz-text",
-                   "Converts the lesson material files of Tastopisarz (TAST.L32 ... TAST.L35, Mazovia code\n"
-                   "page, CR LF line ends) to UTF-8 text for editing, and back.",
-                   "tastopisarz-text (--to-utf8 | --from-utf8) (FILE | -) [-o OUTPUT]");
+  CommandLine line(
+      "tastopisarz-text",
+      Tr("Converts the lesson material files of Tastopisarz (TAST.L32 ... TAST.L35, Mazovia code\n"
+         "page, CR LF line ends) to UTF-8 text for editing, and back."),
+      "tastopisarz-text (--to-utf8 | --from-utf8) (FILE | -) [-o OUTPUT]");
   std::string to, from, output;
   CLI::Option* to_option =
-      line.app.add_option("--to-utf8", to, "FILE is a lesson file; writes it as UTF-8 with LF line ends")
+      line.app.add_option("--to-utf8", to, Tr("FILE is a lesson file; writes it as UTF-8 with LF line ends"))
           ->type_name("FILE");
-  CLI::Option* from_option =
-      line.app
-          .add_option("--from-utf8", from,
-                      "FILE is UTF-8 text; writes it as a lesson file\n"
-                      "(FILE is a regular file, or - for standard input)")
-          ->type_name("FILE");
+  CLI::Option* from_option = line.app
+                                 .add_option("--from-utf8", from,
+                                             Tr("FILE is UTF-8 text; writes it as a lesson file\n"
+                                                "(FILE is a regular file, or - for standard input)"))
+                                 ->type_name("FILE");
   CLI::Option* output_option = line.app
                                    .add_option("-o", output,
-                                               "Write to OUTPUT (replaced only when the whole conversion\n"
-                                               "succeeds, keeping its mode) instead of standard output\n"
-                                               "(- or /dev/stdout: standard output, appended to after >>)")
+                                               Tr("Write to OUTPUT (replaced only when the whole conversion\n"
+                                                  "succeeds, keeping its mode) instead of standard output\n"
+                                                  "(- or /dev/stdout: standard output, appended to after >>)"))
                                    ->type_name("OUTPUT");
   line.app.footer(
-      "Only characters that a key of the course types are accepted: letters, digits, the\n"
-      "space, the Polish letters and ! @ # $ % ^ & * ( ) - _ = + [ ] { } ; : ' \" , . < > / ?\n"
-      "(no tab, no ` ~ \\ |). Lines of a lesson file hold at most 79 characters. A character\n"
-      "at fault is reported as FILE:LINE:COLUMN and nothing is written.\n"
-      "\n"
-      "Exit codes: 0 done, 1 a character at fault, 2 usage error, 3 a file cannot be read or\n"
-      "written.");
+      Tr("Only characters that a key of the course types are accepted: letters, digits, the\n"
+         "space, the Polish letters and ! @ # $ % ^ & * ( ) - _ = + [ ] { } ; : ' \" , . < > / ?\n"
+         "(no tab, no ` ~ \\ |). Lines of a lesson file hold at most 79 characters. A character\n"
+         "at fault is reported as FILE:LINE:COLUMN and nothing is written.\n"
+         "\n"
+         "Exit codes: 0 done, 1 a character at fault, 2 usage error, 3 a file cannot be read or\n"
+         "written."));
   if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
   if ((to_option->count() > 0) == (from_option->count() > 0))
-    return line.Fail("exactly one of --to-utf8 FILE and --from-utf8 FILE is needed", err);
+    return line.Fail(Tr("exactly one of --to-utf8 FILE and --from-utf8 FILE is needed"), err);
   command.to_utf8 = to_option->count() > 0;
   command.input = command.to_utf8 ? to : from;
-  if (command.input.empty()) return line.Fail("the file name is empty", err);
+  if (command.input.empty()) return line.Fail(Tr("the file name is empty"), err);
   if (output_option->count() > 0) {
-    if (output.empty()) return line.Fail("the output file name is empty", err);
+    if (output.empty()) return line.Fail(Tr("the output file name is empty"), err);
     command.output = output;
   }
   return std::nullopt;

@@ -12,26 +12,33 @@
 #include <vector>
 
 #include "pc/scripted/scripted_machine.h"
+#include "run/settings.h"
 
 namespace tasto::app {
 
 // The program's version, as --version and the package state it.
 extern const char* const kVersion;
 
-// tastopisarz [--no-intro] [--terminal]
+// tastopisarz [--no-intro | --intro] [--polish-letters=right-alt|other-hand-alt] [--terminal]
+// The choices the command line leaves unset come from the preferences file.
 struct WindowCommand {
   bool no_intro = false;
+  bool intro = false;  // plays the introduction whatever the preferences say
+  std::optional<PolishLetterAlt> polish_letters;
   bool terminal = false;  // in the terminal rather than a window
 };
 std::optional<int> ParseWindowCommand(const std::vector<std::string>& args, WindowCommand& command,
                                       std::ostream& out, std::ostream& err);
 
-// tastopisarz-replay [--seed N] [--time HH:MM:SS.hh] [--card vga|hercules] [--no-intro] DIR SCRIPT
+// tastopisarz-replay [--seed N] [--time HH:MM:SS.hh] [--card vga|hercules] [--no-intro | --intro]
+//                    [--polish-letters=right-alt|other-hand-alt] DIR SCRIPT
 struct ReplayCommand {
   std::optional<unsigned> seed;
   std::uint64_t start_time_of_day_ms = 12ull * 3600 * 1000;
   pc::DisplayCard card = pc::DisplayCard::kVga;
   bool no_intro = false;
+  bool intro = false;
+  std::optional<PolishLetterAlt> polish_letters;
   std::string dir;     // the program's folder
   std::string script;  // the script file
 };

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/preferences.h"
+#include "config/host_preferences.h"
 #include "files/safe_file.h"
 
 #ifndef TASTO_DATA_FROM_BIN
@@ -59,6 +61,64 @@ bool MakeFolders(const fs::path& path, std::string& error) {
   return true;
 }
 
+// The folder's record of the files copied into it is a few lines.
+constexpr std::size_t kMaxRecordBytes = 64 * 1024;
+
+// A file's checksum as the record keeps it (FNV-1a, 64 bits, in hex).
+std::string Checksum(std::string_view content) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : content) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = kHex[hash & 15];
+  return out;
+}
+
+std::optional<std::string> RecordedChecksum(const std::string& record, const std::string& key) {
+  std::vector<PreferenceProblem> ignored;
+  std::optional<std::string> found;
+  for (const KeyValueLine& line : ReadKeyValueLines(record, ignored))
+    if (line.key == key) found = line.value;
+  return found;
+}
+
+// A file an install (or a school) provides and the copy in the user's folder.
+struct Copied {
+  std::string source;
+  std::string target;
+  std::string record_key;
+};
+
+// Copies source to target when target is missing, or when target is still what was copied
+// last time (by the record) and source has changed since; notes in the record what was copied.
+bool Bring(const Copied& copy, std::string& record, std::string& error) {
+  const files::ReadResult source = files::ReadRegularFile(copy.source, kMaxLessonFileBytes);
+  if (!source.outcome.ok()) return true;  // nothing to copy: a lesson file is left to the start-up check
+  const std::string source_sum = Checksum(source.content);
+  const std::optional<std::string> recorded = RecordedChecksum(record, copy.record_key);
+  if (Exists(copy.target)) {
+    const files::ReadResult target = files::ReadRegularFile(copy.target, kMaxLessonFileBytes);
+    if (!target.outcome.ok()) return true;  // not a file the program may rewrite
+    const std::string target_sum = Checksum(target.content);
+    if (target_sum == source_sum) {
+      // A copy as it came (one made before the record was kept, too): noted from now on.
+      if (recorded != source_sum) record = WithKeyValue(record, copy.record_key, source_sum);
+      return true;
+    }
+    if (recorded != target_sum) return true;  // the user's own version, or an old copy of unknown origin
+  } else if (!MakeFolders(fs::path(copy.target).parent_path(), error)) {
+    return false;
+  }
+  const files::Outcome written =
+      files::ReplaceFile(copy.target, source.content, files::ReplaceOptions{.trusted_folder = true});
+  if (!written.ok()) {
+    error = "cannot write " + copy.target + ": " + files::Describe(written);
+    return false;
+  }
+  record = WithKeyValue(record, copy.record_key, source_sum);
+  return true;
+}
+
 }  // namespace
 
 Environment ProcessEnvironment() {
@@ -83,6 +143,7 @@ std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, 
     } else {
       folder.folder = own_folder;
       folder.program_path = own_folder + name;
+      folder.preferences_file = own_folder + "tastopisarz.ini";
       return folder;
     }
   }
@@ -105,6 +166,14 @@ std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, 
   folder.program_path = folder.folder + name;
   if (folder.instead_of_portable)
     folder.notice = "the program's files are in " + folder.folder + " (" + own_folder + ": " + unfit + ")";
+  std::string config_home;
+  if (const std::optional<std::string> xdg = env("XDG_CONFIG_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
+    config_home = *xdg;
+  else if (const std::optional<std::string> home = Home(env))
+    config_home = WithSlash(*home) + ".config";
+  if (!config_home.empty()) folder.preferences_file = WithSlash(config_home) + "tastopisarz/tastopisarz.ini";
+  const std::optional<std::string> sysconf = env("TASTOPISARZ_SYSCONFDIR");
+  folder.school_defaults = WithSlash(sysconf && !sysconf->empty() ? *sysconf : std::string("/etc")) + "tastopisarz/";
   return folder;
 }
 
@@ -116,17 +185,26 @@ bool PrepareProgramFolder(const ProgramFolder& folder, std::string& error) {
             "); it must be the user's own and closed to others";
     return false;
   }
-  std::vector<std::string> seeds = kLessonFiles;
-  if (folder.instead_of_portable) seeds.push_back("TAST.CFG");
-  for (const std::string& file : seeds) {
-    const std::string target = folder.folder + file;
-    if (Exists(target)) continue;  // the user's copy, edited or not, stays
-    const files::ReadResult installed = files::ReadRegularFile(folder.installed_files + file, kMaxLessonFileBytes);
-    if (!installed.outcome.ok()) continue;  // the start-up check reports the missing file
+  const std::string record_file = RecordFileOf(folder.folder);
+  const std::string record_before = files::ReadRegularFile(record_file, kMaxRecordBytes).content;
+  std::string record = record_before;
+  std::vector<Copied> copies;
+  for (const std::string& file : kLessonFiles)
+    copies.push_back({folder.installed_files + file, folder.folder + file, "seeded." + file});
+  // TAST.CFG from the read-only portable folder in whose place this one stands, else the school's.
+  std::string settings = folder.school_defaults + "TAST.CFG";
+  if (folder.instead_of_portable && Exists(folder.installed_files + "TAST.CFG"))
+    settings = folder.installed_files + "TAST.CFG";
+  copies.push_back({settings, folder.folder + "TAST.CFG", "seeded.TAST.CFG"});
+  if (!folder.preferences_file.empty())
+    copies.push_back({folder.school_defaults + "tastopisarz.ini", folder.preferences_file, "seeded.tastopisarz.ini"});
+  for (const Copied& copy : copies)
+    if (!Bring(copy, record, error)) return false;
+  if (record != record_before) {
     const files::Outcome written =
-        files::ReplaceFile(target, installed.content, files::ReplaceOptions{.trusted_folder = true});
+        files::ReplaceFile(record_file, record, files::ReplaceOptions{.trusted_folder = true});
     if (!written.ok()) {
-      error = "cannot write " + target + ": " + files::Describe(written);
+      error = "cannot write " + record_file + ": " + files::Describe(written);
       return false;
     }
   }

@@ -8,11 +8,17 @@
 //              XDG_DATA_HOME only, as the XDG base directory rules say), else
 //              ~/.local/share/tastopisarz/. It is made at the first start, and every lesson
 //              file missing there is copied from the installed ones (share/tastopisarz/ beside
-//              the executable's bin/); a file that is there, edited or not, is never
-//              overwritten. A portable folder the user may not keep files in (a school's
-//              read-only share, a folder others can write to) is read only: the per-user
-//              folder is used, its missing files copied from the portable one (its TAST.CFG
-//              too, when it has one), and the program says so once at start.
+//              the executable's bin/). A portable folder the user may not keep files in (a
+//              school's read-only share, a folder others can write to) is read only: the
+//              per-user folder is used, its missing files copied from the portable one (its
+//              TAST.CFG too, when it has one), and the program says so once at start.
+//              A school's defaults, TAST.CFG and tastopisarz.ini in /etc/tastopisarz/ (the
+//              package ships neither; an administrator puts them there), are copied the same
+//              way into a folder that lacks them, so that new accounts start at the menu with
+//              the school's settings. The folder's record (tastopisarz.state) keeps a
+//              checksum of each file as copied: when the file it came from changes later (an
+//              administrator's edit of a lesson file), a copy that is still as it was copied
+//              is replaced by the new one; a copy the user changed is never overwritten.
 // A per-user folder that is not fit for the program's files (made by another user, or
 // writable by others) is refused before anything is written into it.
 #pragma once
@@ -37,6 +43,13 @@ struct ProgramFolder {
   // line, for standard error).
   bool instead_of_portable = false;
   std::string notice;
+  // The host's preferences file: tastopisarz.ini in the folder when portable, else in
+  // $XDG_CONFIG_HOME/tastopisarz/ (an absolute XDG_CONFIG_HOME only), else
+  // ~/.config/tastopisarz/.
+  std::string preferences_file;
+  // installed only: where a school's defaults lie, ending in '/': /etc/tastopisarz/, or
+  // $TASTOPISARZ_SYSCONFDIR/tastopisarz/ when that is set (a test's stand-in for /etc).
+  std::string school_defaults;
 };
 
 // An environment variable's value, or none (getenv in the programs, a table in tests).
@@ -51,8 +64,9 @@ std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, 
 
 // For an installed folder: makes the folder (and those above it, mode 0700, as the XDG rules
 // ask), checks that it is fit for the program's files (files::CheckFolder) and copies every
-// lesson file that is missing there from the installed ones, each written whole or not at
-// all. An installed file that is missing or unreadable is left to the program's start-up
+// lesson file that is missing there from the installed ones, and the school's defaults that
+// are missing, each written whole or not at all; brings copies the user left unchanged up to
+// date with the files they came from. An installed file that is missing or unreadable is left to the program's start-up
 // check, which names it. False, with a message in error, when the folder cannot be made, is
 // not fit (before anything is written into it) or a copy cannot be written. Nothing to do
 // for a portable folder.

@@ -61,8 +61,8 @@ std::string FormatSounds(const std::vector<pc::SoundChange>& sounds) {
   return out;
 }
 
-std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_view script,
-                                      std::ostream& out) {
+std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_view script, std::ostream& out,
+                                      PolishLetterAlt rule) {
   // First pass: check every line and collect what to do; the machine is touched only when
   // the whole script is good.
   std::vector<std::function<void()>> steps;
@@ -88,7 +88,7 @@ std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_
       const std::optional<std::string> text = Unescape(raw);
       if (!text) return error("bad escape in type text (use \\n, \\b or \\\\)");
       std::vector<std::string> chords;
-      if (!ChordsForText(*text, chords)) return error("type text has a character with no key");
+      if (!ChordsForText(*text, chords, rule)) return error("type text has a character with no key");
       steps.push_back([&machine, chords] {
         for (const std::string& chord : chords) machine.Press(chord);
       });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/scripted/scripted_machine.h"
+#include "run/settings.h"
 
 namespace tasto::app {
 
@@ -20,8 +21,9 @@ struct ScriptError {
 
 // Checks the whole script and, only if every line is good, lays it on the machine's
 // timeline; screen, attrs and sounds print to out when the program's clock reaches them.
-std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_view script,
-                                      std::ostream& out);
+// type gives the Polish letters the Alt of rule.
+std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_view script, std::ostream& out,
+                                      PolishLetterAlt rule = PolishLetterAlt::kOtherHand);
 
 // The output of the sounds command for a list of changes.
 std::string FormatSounds(const std::vector<pc::SoundChange>& sounds);

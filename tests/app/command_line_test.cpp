@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/host_preferences.h"
+
 namespace tasto::app {
 namespace {
 
@@ -50,15 +52,62 @@ TEST(WindowCommandLine, TakesOnlyHelpVersionNoIntroAndTerminal) {
   EXPECT_EQ(version.out, std::string("tastopisarz ") + kVersion + "\n");
 
   // Whatever else is on the line is a usage error, on stderr, with exit code 2.
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"--intro"}, {"-x"}, {"TAST.CFG"}, {"--no-intro=yes"}, {"--no-intro", "--no-intro", "x"},
-           {"--terminal=kitty"}}) {
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"--intro", "--no-intro"},
+                                             {"-x"},
+                                             {"TAST.CFG"},
+                                             {"--no-intro=yes"},
+                                             {"--no-intro", "--no-intro", "x"},
+                                             {"--terminal=kitty"},
+                                             {"--polish-letters=left-alt"},
+                                             {"--polish-letters"},
+                                             {"--intro=yes"}}) {
     WindowCommand ignored;
     const Parsed run = ParseWith(ParseWindowCommand, bad, ignored);
     EXPECT_EQ(run.exit, 2) << bad[0];
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: tastopisarz"), std::string::npos) << run.err;
   }
+}
+
+// The preferences' options, the same in the program and the replay tool; what is not given
+// stays unset for the preferences file to decide.
+TEST(WindowCommandLine, TakesThePreferencesOptions) {
+  WindowCommand plain;
+  ASSERT_FALSE(ParseWith(ParseWindowCommand, {}, plain).exit);
+  EXPECT_FALSE(plain.polish_letters);
+  EXPECT_FALSE(plain.intro);
+  WindowCommand right;
+  ASSERT_FALSE(ParseWith(ParseWindowCommand, {"--polish-letters=right-alt", "--intro"}, right).exit);
+  EXPECT_EQ(right.polish_letters, PolishLetterAlt::kRightAlt);
+  EXPECT_TRUE(right.intro);
+  EXPECT_FALSE(right.no_intro);
+  WindowCommand other;
+  ASSERT_FALSE(ParseWith(ParseWindowCommand, {"--polish-letters", "other-hand-alt"}, other).exit);
+  EXPECT_EQ(other.polish_letters, PolishLetterAlt::kOtherHand);
+  ReplayCommand replay;
+  ASSERT_FALSE(
+      ParseWith(ParseReplayCommand, {"--polish-letters=right-alt", "--intro", "d", "s"}, replay).exit);
+  EXPECT_EQ(replay.polish_letters, PolishLetterAlt::kRightAlt);
+  EXPECT_TRUE(replay.intro);
+  const Parsed both = ParseWith(ParseReplayCommand, {"--intro", "--no-intro", "d", "s"}, replay);
+  EXPECT_EQ(both.exit, 2);
+  EXPECT_NE(both.err.find("--intro and --no-intro"), std::string::npos) << both.err;
+
+  // --help lists every preference with its values.
+  WindowCommand command;
+  const Parsed help = ParseWith(ParseWindowCommand, {"--help"}, command);
+  for (const PreferenceKey& key : kPreferenceKeys) {
+    EXPECT_NE(help.out.find(std::string(key.key) + " = "), std::string::npos) << key.key << help.out;
+    for (std::string_view value : key.values) {
+      if (value.empty()) continue;
+      EXPECT_NE(help.out.find(value), std::string::npos) << value;
+    }
+  }
+  EXPECT_NE(help.out.find("tastopisarz.ini"), std::string::npos);
+  const Parsed replay_help = ParseWith(ParseReplayCommand, {"--help"}, replay);
+  EXPECT_NE(replay_help.out.find("DIR/tastopisarz.ini"), std::string::npos) << replay_help.out;
+  EXPECT_NE(replay_help.out.find("--polish-letters"), std::string::npos);
 }
 
 TEST(ReplayCommandLine, ReadsItsOptionsAndTwoOperands) {

@@ -46,6 +46,7 @@ TEST(ProgramFolder, PortableWhenTheExecutablesFolderHoldsTheFirstLessonFile) {
   EXPECT_FALSE(folder->installed);
   EXPECT_EQ(folder->folder, dir.Path().string() + "/");
   EXPECT_EQ(folder->program_path, dir.File("tastopisarz"));
+  EXPECT_EQ(folder->preferences_file, dir.File("tastopisarz.ini"));
   EXPECT_TRUE(PrepareProgramFolder(*folder, error)) << error;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2) << "nothing made";
 }
@@ -92,16 +93,86 @@ TEST(ProgramFolder, TheFirstStartCopiesTheLessonFilesAndNeverOverwritesTheUsers)
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "made for the user alone";
   EXPECT_FALSE(fs::exists(folder->program_path)) << "the program file is the running one, not a copy";
 
-  // The user edits one file and removes another; an update of the installed files follows.
+  // The user edits one file and removes another; an update of the installed files follows:
+  // it reaches the copies the user left as they were copied, never the edited one.
   tree.root.Write("home/ala/.local/share/tastopisarz/TAST.L33", "edited");
   fs::remove(folder->folder + "TAST.L34");
   tree.root.Write("home/ala/.local/share/tastopisarz/TAST.CFG", "settings");
   for (const std::string& file : kLessonFiles) tree.root.Write("usr/share/tastopisarz/" + file, "updated " + file);
   ASSERT_TRUE(PrepareProgramFolder(*folder, error)) << error;
-  EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.L32"), "installed TAST.L32");
+  EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.L32"), "updated TAST.L32");
   EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.L33"), "edited");
   EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.L34"), "updated TAST.L34");
   EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.CFG"), "settings");
+}
+
+// A school's TAST.CFG and tastopisarz.ini reach a new user's folders; a later change of the
+// school's files reaches a user whose copy is unchanged since, never one the user changed.
+TEST(ProgramFolder, ASchoolsDefaultsSeedANewUsersFolder) {
+  InstalledTree tree;
+  fs::create_directories(tree.root.Path() / "etc/tastopisarz");
+  tree.root.Write("etc/tastopisarz/TAST.CFG", "school settings");
+  tree.root.Write("etc/tastopisarz/tastopisarz.ini", "intro = first\n");
+  const auto env =
+      Env({{"HOME", tree.root.File("home/ala")}, {"TASTOPISARZ_SYSCONFDIR", tree.root.File("etc")}});
+  std::string error;
+  const std::optional<ProgramFolder> folder = ChooseProgramFolder(tree.exe, env, error);
+  ASSERT_TRUE(folder) << error;
+  EXPECT_EQ(folder->school_defaults, tree.root.File("etc/tastopisarz/"));
+  EXPECT_EQ(folder->preferences_file, tree.root.File("home/ala/.config/tastopisarz/tastopisarz.ini"));
+  ASSERT_TRUE(PrepareProgramFolder(*folder, error)) << error;
+  EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.CFG"), "school settings");
+  EXPECT_EQ(tree.root.Read("home/ala/.config/tastopisarz/tastopisarz.ini"), "intro = first\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(tree.root.File("home/ala/.config/tastopisarz").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // The learner saves settings of their own; the school changes both files and a lesson.
+  tree.root.Write("home/ala/.local/share/tastopisarz/TAST.CFG", "my settings");
+  tree.root.Write("etc/tastopisarz/TAST.CFG", "new school settings");
+  tree.root.Write("etc/tastopisarz/tastopisarz.ini", "intro = never\n");
+  tree.root.Write("usr/share/tastopisarz/TAST.L35", "the school's new texts");
+  ASSERT_TRUE(PrepareProgramFolder(*folder, error)) << error;
+  EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.CFG"), "my settings");
+  EXPECT_EQ(tree.root.Read("home/ala/.config/tastopisarz/tastopisarz.ini"), "intro = never\n");
+  EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.L35"), "the school's new texts");
+  // Once the learner has edited a file, no later change of the school's reaches it.
+  tree.root.Write("home/ala/.local/share/tastopisarz/TAST.L35", "my texts");
+  tree.root.Write("usr/share/tastopisarz/TAST.L35", "newer texts");
+  ASSERT_TRUE(PrepareProgramFolder(*folder, error)) << error;
+  EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.L35"), "my texts");
+
+  // Without the school's files a new user's folder gets no TAST.CFG: the first-run question.
+  const std::optional<ProgramFolder> other = ChooseProgramFolder(
+      tree.exe,
+      Env({{"HOME", tree.root.File("home/ola")}, {"TASTOPISARZ_SYSCONFDIR", tree.root.File("nothing")}}),
+      error);
+  ASSERT_TRUE(other) << error;
+  ASSERT_TRUE(PrepareProgramFolder(*other, error)) << error;
+  EXPECT_FALSE(fs::exists(other->folder + "TAST.CFG"));
+  EXPECT_FALSE(fs::exists(other->preferences_file));
+  EXPECT_TRUE(fs::exists(other->folder + "TAST.L32"));
+}
+
+// A copy made before the folder kept its record counts as the installed file when it is
+// the same, and stays when it is not.
+TEST(ProgramFolder, CopiesFromBeforeTheRecordAreTakenAsTheyAre) {
+  InstalledTree tree;
+  const auto env =
+      Env({{"HOME", tree.root.File("home/ala")}, {"TASTOPISARZ_SYSCONFDIR", tree.root.File("etc")}});
+  std::string error;
+  const std::optional<ProgramFolder> folder = ChooseProgramFolder(tree.exe, env, error);
+  ASSERT_TRUE(folder) << error;
+  fs::create_directories(folder->folder);
+  for (const std::string& file : kLessonFiles)
+    tree.root.Write("home/ala/.local/share/tastopisarz/" + file, "installed " + file);
+  tree.root.Write("home/ala/.local/share/tastopisarz/TAST.L33", "an old edit");
+  ASSERT_TRUE(PrepareProgramFolder(*folder, error)) << error;
+  for (const std::string& file : kLessonFiles)
+    tree.root.Write("usr/share/tastopisarz/" + file, "updated " + file);
+  ASSERT_TRUE(PrepareProgramFolder(*folder, error)) << error;
+  EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.L32"), "updated TAST.L32");
+  EXPECT_EQ(tree.root.Read("home/ala/.local/share/tastopisarz/TAST.L33"), "an old edit");
 }
 
 TEST(ProgramFolder, AMissingInstalledFileIsLeftToTheStartUpCheckAndAReadOnlyHomeIsReported) {

@@ -49,6 +49,8 @@ def program_folder(build, folder):
     for name in os.listdir(build):
         if re.fullmatch(r"TAST\.L3\d", name):
             shutil.copy(os.path.join(build, name), folder)
+    # The messages' catalogues, found beside the program as in the build folder.
+    shutil.copytree(os.path.join(build, "locale"), os.path.join(folder, "locale"))
     # The first run's answers on the scripted machine: a new TAST.CFG, plain letters.
     script = os.path.join(folder, "..", "first-run.script")
     with open(script, "w") as f:
@@ -128,27 +130,43 @@ def terminal(build, work):
     program_folder(build, folder)
     argv = [os.path.join(folder, "tastopisarz"), "--terminal", "--no-intro"]
 
-    # A terminal that does not answer the query: one line, exit 1, settings untouched.
+    # A terminal that does not answer the query: a few plain lines (what is missing, which
+    # terminals can, the window), exit 1, settings untouched; inside tmux it says so, and
+    # under a Polish locale it speaks Polish.
     # What a new terminal's settings are (every pseudo-terminal starts with the same).
     master, slave = os.openpty()
     found = termios.tcgetattr(slave)
     os.close(master)
     os.close(slave)
-    silent = fake_kitty.FakeKitty(argv, folder, answer=False)
-    started = time.monotonic()
-    code = silent.wait_exit(5)
-    took = time.monotonic() - started
-    text = silent.output.decode("utf-8", "replace")
-    if code != 1:
-        fail("a terminal without the protocol ended the program with %s" % code, silent)
-    lines = [line for line in text.split("\x1b[c", 1)[-1].splitlines() if line.strip()]
-    if len(lines) != 1 or "kitty" not in lines[0] or "WezTerm" not in lines[0]:
-        fail("the refusal is not one line naming the terminals that can: %r" % text)
-    if "\x1b[?1049h" in text or took > 2:
-        fail("the refusal took the screen or %.1f s" % took)
-    if settings_of(silent) != found:
-        fail("the refusal left the terminal's settings changed")
-    print("PASS: refused in one line: " + lines[0])
+
+    def refusal(env):
+        silent = fake_kitty.FakeKitty(argv, folder, answer=False, env=env)
+        started = time.monotonic()
+        code = silent.wait_exit(5)
+        took = time.monotonic() - started
+        text = silent.output.decode("utf-8", "replace")
+        if code != 1:
+            fail("a terminal without the protocol ended the program with %s" % code, silent)
+        if "\x1b[?1049h" in text or took > 2:
+            fail("the refusal took the screen or %.1f s" % took)
+        if settings_of(silent) != found:
+            fail("the refusal left the terminal's settings changed")
+        return [line for line in text.split("\x1b[c", 1)[-1].splitlines() if line.strip()]
+
+    plain = {"LANG": "C.UTF-8", "LANGUAGE": "", "LC_ALL": "", "TMUX": "", "STY": "", "TERM": "xterm-kitty"}
+    lines = refusal(plain)
+    said = " ".join(lines)
+    if (not lines[0].startswith("tastopisarz: ") or "kitty keyboard protocol" not in lines[0] or
+            "let go" not in lines[0] or "kitty" not in said or "WezTerm" not in said or
+            "without --terminal" not in said or len(lines) > 4):
+        fail("the refusal does not say what is missing, which terminals can and that the window works: %r" % lines)
+    lines = refusal(dict(plain, TMUX="/tmp/tmux-0/default,1,0", TERM="tmux-256color"))
+    if not any("inside tmux or screen" in line for line in lines):
+        fail("inside tmux the refusal does not say that the keys cannot get through: %r" % lines)
+    lines = refusal(dict(plain, LANG="pl_PL.UTF-8"))
+    if "protokołu klawiatury kitty" not in " ".join(lines):
+        fail("under LANG=pl_PL.UTF-8 the refusal is not Polish: %r" % lines)
+    print("PASS: refused in plain words: " + lines[0])
 
     # Too small: the request, no screen of the program; big enough: the menu.
     kitty = fake_kitty.FakeKitty(argv, folder, columns=60, rows=20)

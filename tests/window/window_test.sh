@@ -174,16 +174,22 @@ stop_test() {
 
 nodisplay_test() {
   local started=$SECONDS out
-  # Standard input is no terminal here, or the terminal edition would start instead.
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 10 "$build/tastopisarz" 2>&1 </dev/null)
+  # Standard input is no terminal here, or the terminal edition would start instead. A
+  # machine without sound and without XDG_RUNTIME_DIR: the libraries' complaints stay out of
+  # sight, the program's one line with the next step is all.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR LANG=C.UTF-8 timeout 10 "$build/tastopisarz" 2>&1 </dev/null)
   code=$?
   [ "$code" -eq 1 ] || fail "without a display the program ended with $code: $out"
-  grep -q "^tastopisarz: no display found" <<<"$out" || fail "without a display it says: $out"
+  grep -q "^tastopisarz: no display found.*--terminal" <<<"$out" || fail "without a display it says: $out"
+  [ "$(wc -l <<<"$out")" -eq 1 ] || fail "without a display it says more than one line: $out"
   [ $((SECONDS - started)) -le 5 ] || fail "without a display it took $((SECONDS - started)) s"
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 10 "$build/tastopisarz" >"$work/offscreen.log" 2>&1 </dev/null
   code=$?
   [ "$code" -eq 1 ] || fail "on the off-screen driver the program ended with $code"
   grep -q "^tastopisarz: no display found" "$work/offscreen.log" || fail "off-screen: $(cat "$work/offscreen.log")"
+  # What a Polish user sets: the same line in Polish.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY LANG=pl_PL.UTF-8 timeout 10 "$build/tastopisarz" 2>&1 </dev/null)
+  grep -q "^tastopisarz: brak ekranu graficznego" <<<"$out" || fail "under LANG=pl_PL.UTF-8 it says: $out"
   echo "PASS: without a display: one line and exit code 1"
 }
 

@@ -120,6 +120,8 @@ program_folder() {
   for file in "$build"/TAST.L3?; do
     if [ -e "$file" ]; then cp "$file" "$1/"; fi
   done
+  # The messages' catalogues, found beside the program as in the build folder.
+  if [ -d "$build/locale" ]; then cp -r "$build/locale" "$1/"; fi
 }
 
 start_program() {
