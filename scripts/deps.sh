@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev libgtest-dev libcli11-dev libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsdl2-dev libx11-dev console-data
           zlib1g-dev xvfb xdotool x11-apps xauth imagemagick hunspell hunspell-pl libxdamage-dev libxtst-dev
           emscripten nodejs chromium desktop-file-utils appstream
-          python3 kitty x11-xkb-utils dpkg-dev file lintian debootstrap strace)
+          python3 kitty x11-xkb-utils dpkg-dev file lintian debootstrap strace gettext locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
