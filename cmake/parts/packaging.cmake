@@ -7,7 +7,8 @@
 #                              introduction)
 #   share/icons/hicolor/       the icon, drawn at build time by tools/make_icons.cpp
 #   share/metainfo/            the AppStream description
-#   share/man/man1, man6/      the manual pages
+#   share/man/man1, man6/      the manual pages (pl/man6/: the program's in Polish)
+#   share/locale/pl/           the Polish messages of the programs (cmake/parts/messages.cmake)
 #   share/doc/tastopisarz/     the licence, the README, the changelog
 # The programs are copied as they are: the build stamps a checksum into each, and the
 # start-up check refuses a changed file, so no install step may strip or edit them (they are
@@ -46,7 +47,7 @@ add_custom_command(OUTPUT ${TASTO_ICONS}
 # The texts with the version and the folders filled in; the manual pages and the changelog
 # compressed as Debian keeps them (gzip -n: the same bytes at every build).
 configure_file(${TASTO_DIST}/tastopisarz.metainfo.xml.in ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml @ONLY)
-set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1 tastopisarz-postepy.1)
+set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1 tastopisarz-postepy.1 pl/tastopisarz.6)
 if(TARGET tastopisarz-serwer)
   list(APPEND TASTO_MAN_PAGES tastopisarz-serwer.1)
 endif()
@@ -90,31 +91,37 @@ install(FILES ${TASTO_MATERIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tasto
 install(FILES ${TASTO_DIST}/tastopisarz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${TASTO_DIST_BUILD}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-# The program's page names the data folder of the install it is part of, which only the
-# install knows (cpack installs into /usr, cmake --install wherever --prefix says): it is
-# filled in and compressed then.
-file(READ ${TASTO_DIST}/man/tastopisarz.6 TASTO_MAN_SOURCE)
-string(REPLACE "@TASTO_FULL_DATADIR@" "<TASTO_INSTALL_DATADIR>" TASTO_MAN_SOURCE "${TASTO_MAN_SOURCE}")
-string(CONFIGURE "${TASTO_MAN_SOURCE}" TASTO_MAN_SOURCE @ONLY)
-file(WRITE ${TASTO_DIST_BUILD}/man/install/tastopisarz.6.in "${TASTO_MAN_SOURCE}")
-install(CODE "
-  if(IS_ABSOLUTE \"${CMAKE_INSTALL_DATADIR}\")
-    set(TASTO_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
-  else()
-    set(TASTO_INSTALL_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+# The program's pages (English, and Polish in pl/) name the data folder of the install they
+# are part of, which only the install knows (cpack installs into /usr, cmake --install
+# wherever --prefix says): they are filled in and compressed then.
+foreach(page IN ITEMS tastopisarz.6 pl/tastopisarz.6)
+  get_filename_component(page_dir "${page}" DIRECTORY)
+  if(page_dir)
+    set(page_dir "${page_dir}/")
   endif()
-  file(READ \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6.in\" page)
-  string(REPLACE \"<TASTO_INSTALL_DATADIR>\" \"\${TASTO_INSTALL_DATADIR}\" page \"\${page}\")
-  file(WRITE \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6\" \"\${page}\")
-  execute_process(COMMAND gzip -9 -n -c \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6\"
-                  OUTPUT_FILE \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6.gz\" RESULT_VARIABLE gzip_result)
-  if(NOT gzip_result EQUAL 0)
-    message(FATAL_ERROR \"gzip of the manual page failed\")
-  endif()
-  file(INSTALL \"${TASTO_DIST_BUILD}/man/install/tastopisarz.6.gz\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6\"
-       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-")
+  file(READ ${TASTO_DIST}/man/${page} TASTO_MAN_SOURCE)
+  string(REPLACE "@TASTO_FULL_DATADIR@" "<TASTO_INSTALL_DATADIR>" TASTO_MAN_SOURCE "${TASTO_MAN_SOURCE}")
+  string(CONFIGURE "${TASTO_MAN_SOURCE}" TASTO_MAN_SOURCE @ONLY)
+  file(WRITE ${TASTO_DIST_BUILD}/man/install/${page}.in "${TASTO_MAN_SOURCE}")
+  install(CODE "
+    if(IS_ABSOLUTE \"${CMAKE_INSTALL_DATADIR}\")
+      set(TASTO_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+    else()
+      set(TASTO_INSTALL_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+    endif()
+    file(READ \"${TASTO_DIST_BUILD}/man/install/${page}.in\" page)
+    string(REPLACE \"<TASTO_INSTALL_DATADIR>\" \"\${TASTO_INSTALL_DATADIR}\" page \"\${page}\")
+    file(WRITE \"${TASTO_DIST_BUILD}/man/install/${page}\" \"\${page}\")
+    execute_process(COMMAND gzip -9 -n -c \"${TASTO_DIST_BUILD}/man/install/${page}\"
+                    OUTPUT_FILE \"${TASTO_DIST_BUILD}/man/install/${page}.gz\" RESULT_VARIABLE gzip_result)
+    if(NOT gzip_result EQUAL 0)
+      message(FATAL_ERROR \"gzip of the manual page failed\")
+    endif()
+    file(INSTALL \"${TASTO_DIST_BUILD}/man/install/${page}.gz\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/${page_dir}man6\"
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  ")
+endforeach()
 install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-text.1.gz ${TASTO_DIST_BUILD}/man/tastopisarz-replay.1.gz
               ${TASTO_DIST_BUILD}/man/tastopisarz-postepy.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
