@@ -7,6 +7,7 @@
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const skipBox = document.getElementById('skip-intro');
+  const rightAltBox = document.getElementById('right-alt');
   const endedPanel = document.getElementById('ended');
   const restartButton = document.getElementById('restart');
   const endedMessage = document.getElementById('ended-message');
@@ -140,8 +141,9 @@
   const kCodeBufferBytes = 64;
   function onKey(event) {
     // A form field beside the screen (the class panel's) takes its own keys.
-    if (event.target instanceof HTMLInputElement && event.target !== skipBox) return;
-    if (event.target === skipBox && event.code === 'Space' && stats.state !== 'running') return;
+    const preferenceBox = event.target === skipBox || event.target === rightAltBox;
+    if (event.target instanceof HTMLInputElement && !preferenceBox) return;
+    if (preferenceBox && event.code === 'Space' && stats.state !== 'running') return;
     if (stats.state === 'ended') {
       if (event.type === 'keydown' && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
         event.preventDefault();
@@ -177,11 +179,60 @@
   window.addEventListener('blur', onFocusLost);
   document.addEventListener('visibilitychange', () => { if (document.hidden) onFocusLost(); });
 
-  // --- The check box beside the screen: remembered in the browser, read at each start. ---
-  // A browser that keeps no storage for the page only forgets the choice.
-  try { skipBox.checked = localStorage.getItem(kSkipIntroKey) === '1'; } catch { /* unchecked */ }
+  // --- The check boxes beside the screen: the preferences intro and polish_letters of the
+  // program's tastopisarz.ini, a file of the program's folder kept in the browser like
+  // TAST.CFG; the program reads them at each start. ---
+  const kPreferencesFile = '/tasto/tastopisarz.ini';
+  let preferenceBuffer = null;
+  const kPreferenceBufferBytes = 64;
+  function cString(text, offset) {
+    stringToUTF8(text, preferenceBuffer + offset, kPreferenceBufferBytes / 2);
+    return preferenceBuffer + offset;
+  }
+  function preference(key) {
+    if (!preferenceBuffer) preferenceBuffer = Module._malloc(kPreferenceBufferBytes);
+    return UTF8ToString(Module._tasto_web_preference(cString(key, 0)));
+  }
+  // A copy in the page's local storage serves a browser that gives the program no IndexedDB.
+  const kPreferencesCopyKey = 'tastopisarz.ini';
+  // The file with one value changed, laid into the folder and kept in the browser (while a
+  // run waits, so the program's own saves are not in the way).
+  function setPreference(key, value) {
+    if (!preferenceBuffer) preferenceBuffer = Module._malloc(kPreferenceBufferBytes);
+    const text = UTF8ToString(Module._tasto_web_with_preference(cString(key, 0), cString(value, kPreferenceBufferBytes / 2)));
+    layPreferences(text);
+    try {
+      localStorage.setItem(kPreferencesCopyKey, text);
+    } catch { /* not kept */
+    }
+  }
+  function layPreferences(text) {
+    FS.writeFile(kPreferencesFile, text);
+    const bytes = new TextEncoder().encode(text);
+    if (typeof tastoStore !== 'undefined' && tastoStore.db) {
+      tastoStore.put('tastopisarz.ini', bytes).then(refused => {
+        if (refused) console.error('Tastopisarz: the preferences could not be kept in the browser');
+      });
+    }
+  }
+  function preferencesReady() {
+    // A choice an earlier version of the page kept on its own becomes the preference.
+    try {
+      const copy = localStorage.getItem(kPreferencesCopyKey);
+      if (copy !== null && !FS.analyzePath(kPreferencesFile).exists) layPreferences(copy);
+      if (preference('intro') === '' && localStorage.getItem(kSkipIntroKey) === '1') setPreference('intro', 'never');
+      localStorage.removeItem(kSkipIntroKey);
+    } catch { /* no storage */ }
+    skipBox.checked = preference('intro') === 'never';
+    rightAltBox.checked = preference('polish_letters') === 'right-alt';
+    skipBox.disabled = rightAltBox.disabled = false;
+  }
   skipBox.addEventListener('change', () => {
-    try { localStorage.setItem(kSkipIntroKey, skipBox.checked ? '1' : '0'); } catch { /* not kept */ }
+    setPreference('intro', skipBox.checked ? 'never' : 'always');
+    canvas.focus();
+  });
+  rightAltBox.addEventListener('change', () => {
+    setPreference('polish_letters', rightAltBox.checked ? 'right-alt' : 'other-hand-alt');
     canvas.focus();
   });
 
@@ -224,7 +275,7 @@
 
   window.Module = {
     canvas,
-    tasto: { present, wait, sound, finished, fail, nothingKept, skipIntro: () => skipBox.checked,
+    tasto: { present, wait, sound, finished, fail, nothingKept, preferencesReady,
              pictureAt: (x, y, width, height) => { stats.picture = { x, y, width, height }; } },
     // The module's bytes are fetched once, started, and laid into the program's folder.
     instantiateWasm(imports, done) {
@@ -265,6 +316,9 @@
     screenAttributes: () =>
         (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_screen_attributes())),
     scanLog: () => (stats.state === 'loading' ? '' : UTF8ToString(Module._tasto_web_scan_log())),
+    preferencesText: () => {
+      try { return FS.readFile('/tasto/tastopisarz.ini', { encoding: 'utf8' }); } catch { return ''; }
+    },
     stats: () => Object.assign(
         {}, stats,
         {audioState: audioState(), saves: typeof tastoStore === 'undefined' ? 0 : tastoStore.saves}),

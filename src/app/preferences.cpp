@@ -14,8 +14,6 @@ namespace {
 // A preferences file is a few lines; anything near this is not one.
 constexpr std::size_t kMaxPreferencesBytes = 64 * 1024;
 
-constexpr const char* kIntroPlayedKey = "intro_played";
-
 std::string ValuesOf(std::string_view key) {
   std::string out;
   for (const PreferenceKey& known : kPreferenceKeys) {
@@ -66,11 +64,9 @@ std::string RecordFileOf(const std::string& folder) { return folder + "tastopisa
 bool IntroPlaysNow(IntroChoice choice, const std::string& record_file, std::ostream& err) {
   if (choice != IntroChoice::kFirst) return choice == IntroChoice::kAlways;
   const files::ReadResult read = files::ReadRegularFile(record_file, kMaxPreferencesBytes);
-  std::vector<PreferenceProblem> ignored;
-  for (const KeyValueLine& line : ReadKeyValueLines(read.content, ignored))
-    if (line.key == kIntroPlayedKey && line.value == "yes") return false;
-  const files::Outcome written = files::ReplaceFile(
-      record_file, WithKeyValue(read.content, kIntroPlayedKey, "yes"), files::SpecialTarget::kRefuse);
+  if (IntroPlayedBefore(read.content)) return false;
+  const files::Outcome written =
+      files::ReplaceFile(record_file, WithIntroPlayed(read.content), files::SpecialTarget::kRefuse);
   if (!written.ok())
     err << Tr("%s: cannot be written (%s); the introduction will play again next time",
               {record_file, files::Describe(written)})

@@ -3,22 +3,28 @@
 // is the WebAssembly module that the page has started (its own bytes, which the start-up
 // check verifies against the checksum stamped into them at build time), and the files that
 // the program saves there are kept in the browser's storage by the file layer
-// (files/browser_store.h), which lays them in again on the next visit. Each run of the program is a
-// fresh machine; after the program ends, the page shows its last screen and starts it again
-// on request.
+// (files/browser_store.h), which lays them in again on the next visit. The preferences
+// (tastopisarz.ini) are such a file: the page's check boxes write them (a new text from
+// tasto_web_with_preference), and each run reads them as it starts. Each run of the program
+// is a fresh machine; after the program ends, the page shows its last screen and starts it
+// again on request.
 #include <emscripten.h>
 
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "config/config_file.h"
+#include "config/host_preferences.h"
 #include "files/browser_store.h"
 #include "history/export.h"
 #include "history/stored_run.h"
+#include "files/safe_file.h"
 #include "pc/web/web_machine.h"
 #include "shell/program.h"
 
@@ -29,7 +35,10 @@ constexpr const char* kProgramFile = "/tasto/tastopisarz.wasm";
 // Any other file the program keeps (TAST.BAK) is read as a copy of TAST.CFG.
 constexpr std::size_t kMaxKeptFileBytes = tasto::kMaxConfigFileBytes;
 
-EM_JS(int, tasto_web_skip_intro, (), { return Module.tasto.skipIntro() ? 1 : 0; });
+constexpr const char* kPreferencesFile = "/tasto/tastopisarz.ini";
+constexpr const char* kRecordFile = "/tasto/tastopisarz.state";
+constexpr std::size_t kMaxPreferencesBytes = 64 * 1024;
+
 // Shows that the program has ended (with the failure it stopped on, if any) and resolves
 // when the user asks for a new run.
 EM_ASYNC_JS(void, tasto_web_finished, (int code, const char* failure), {
@@ -42,6 +51,33 @@ EM_JS(void, tasto_web_history_run, (const char* json), {
 EM_JS(void, tasto_web_fail, (const char* message), { Module.tasto.fail(UTF8ToString(message)); });
 // The browser keeps nothing for the page: the page says so beside the screen.
 EM_JS(void, tasto_web_nothing_kept, (), { Module.tasto.nothingKept(); });
+// The preferences file is in the folder: the page may show and change it.
+EM_JS(void, tasto_web_preferences_ready, (), { Module.tasto.preferencesReady(); });
+
+std::string StoredPreferences() {
+  return tasto::files::ReadRegularFile(kPreferencesFile, kMaxPreferencesBytes).content;
+}
+
+// The preferences as the folder holds them; a broken line goes to the console.
+tasto::HostPreferences ReadPreferences() {
+  std::vector<tasto::PreferenceProblem> problems;
+  const tasto::HostPreferences preferences = tasto::ParsePreferences(StoredPreferences(), problems);
+  for (const tasto::PreferenceProblem& problem : problems)
+    std::cerr << "tastopisarz.ini:" << problem.line << ": wiersz pominięty\n";
+  return preferences;
+}
+
+// Whether this run plays the introduction; under "first" the note that it has played goes
+// into the folder's record (kept in the browser as every file of the folder).
+bool IntroPlaysNow(tasto::IntroChoice choice) {
+  if (choice != tasto::IntroChoice::kFirst) return choice == tasto::IntroChoice::kAlways;
+  const std::string record = tasto::files::ReadRegularFile(kRecordFile, kMaxPreferencesBytes).content;
+  if (tasto::IntroPlayedBefore(record)) return false;
+  tasto::files::ReplaceFile(kRecordFile, tasto::WithIntroPlayed(record), tasto::files::SpecialTarget::kRefuse);
+  return true;
+}
+
+std::string g_preference_text;
 
 }  // namespace
 
@@ -54,6 +90,7 @@ int main() {
   }
   if (!tasto::files::OpenBrowserStore(kProgramFolder, [](std::string_view) { return kMaxKeptFileBytes; }))
     tasto_web_nothing_kept();
+  tasto_web_preferences_ready();
   // The machine of the run that ended stays until the next one starts: its screen is
   // what the page shows meanwhile.
   std::unique_ptr<pc::WebMachine> machine;
@@ -68,8 +105,11 @@ int main() {
         const std::string json = tasto::history::ExportJson({tasto::history::MakeStoredRun(run, std::time(nullptr))}, {});
         tasto_web_history_run(json.c_str());
       };
+      const tasto::HostPreferences preferences = ReadPreferences();
       code = tasto::RunProgram(*machine, std::nullopt,
-                               {.skip_intro = tasto_web_skip_intro() != 0, .run_observer = history});
+                               {.skip_intro = !IntroPlaysNow(preferences.intro),
+                                .run_observer = history,
+                                .polish_letters = preferences.polishLetters});
       machine->Flush();
       failure = machine->FailureMessage();
     } catch (const std::exception& failure) {
@@ -79,3 +119,23 @@ int main() {
     tasto_web_finished(code, failure.c_str());
   }
 }
+
+// For the page's check boxes, which write the file themselves (the program may be waiting in
+// the middle of a run): a preference's value as the file holds it (empty when unset), and
+// the file's text with a new value, every other line kept.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* tasto_web_preference(const char* key) {
+  std::vector<tasto::PreferenceProblem> ignored;
+  g_preference_text.clear();
+  for (const tasto::KeyValueLine& line : tasto::ReadKeyValueLines(StoredPreferences(), ignored))
+    if (line.key == key) g_preference_text = line.value;
+  return g_preference_text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tasto_web_with_preference(const char* key, const char* value) {
+  g_preference_text = tasto::WithKeyValue(StoredPreferences(), key, value);
+  return g_preference_text.c_str();
+}
+
+}  // extern "C"

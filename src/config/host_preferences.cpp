@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kIntroPlayedKey = "intro_played";
 
 std::string_view Trim(std::string_view s) {
   const std::size_t first = s.find_first_not_of(kBlanks);
@@ -79,6 +80,15 @@ std::string WithKeyValue(std::string_view text, std::string_view key, std::strin
   if (!written) out.append(new_line).append(eol);
   return out;
 }
+
+bool IntroPlayedBefore(std::string_view record) {
+  std::vector<PreferenceProblem> ignored;
+  for (const KeyValueLine& line : ReadKeyValueLines(record, ignored))
+    if (line.key == kIntroPlayedKey && line.value == "yes") return true;
+  return false;
+}
+
+std::string WithIntroPlayed(std::string_view record) { return WithKeyValue(record, kIntroPlayedKey, "yes"); }
 
 std::optional<PolishLetterAlt> PolishLetterAltNamed(std::string_view value) {
   if (value == "other-hand-alt") return PolishLetterAlt::kOtherHand;

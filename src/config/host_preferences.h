@@ -70,6 +70,11 @@ extern const std::array<PreferenceKey, 2> kPreferenceKeys;
 // The preferences a file's text gives, with the problems of its lines.
 HostPreferences ParsePreferences(std::string_view text, std::vector<PreferenceProblem>& problems);
 
+// The program folder's record (tastopisarz.state): whether it notes the introduction as played
+// there, and the record with that note added (every other line kept).
+bool IntroPlayedBefore(std::string_view record);
+std::string WithIntroPlayed(std::string_view record);
+
 // A value as the command line or the file spells it; none when it is not one.
 std::optional<PolishLetterAlt> PolishLetterAltNamed(std::string_view value);
 std::optional<IntroChoice> IntroChoiceNamed(std::string_view value);

@@ -120,6 +120,63 @@ test('right Alt + a letter in lesson 28 is right when the browser adds a left Ct
   await context.close();
 });
 
+// "Polskie litery prawym Altem" writes polish_letters = right-alt; from the next start every
+// Polish letter is right Alt (AltGr, as Windows reports it) + the letter, the left Alt + the
+// letter is an error, and the keyboard picture lights the right Alt.
+test('with "Polskie litery prawym Altem" lesson 28 takes AltGr for every Polish letter and lights the right Alt', async () => {
+  const { context, page } = await atTheMenu();
+  await page.check('#right-alt');
+  assert.match(await page.evaluate(() => window.tastopisarz.preferencesText()), /^polish_letters = right-alt$/m);
+  await page.reload();
+  await waitForScreen(page, atMenu, 'the main menu after the reload');
+  assert.ok(await page.isChecked('#right-alt'), 'the check box shows the preference');
+  const drillScreen = await startLevelTwoDrill(page, 7, 'Lekcja 28');
+  const drill = drillOf(drillScreen);
+  const letter = drill.findIndex(ch => keyOf(ch).alt === 'AltLeft');
+  assert.ok(letter >= 0, `the drill has a letter of the course's left Alt: ${drill.join('')}`);
+  // Types drill[from] .. drill[to - 1] with AltGr, each once the lesson has taken the one before.
+  const typeByAltGr = async (from, to) => {
+    for (let i = from; i < to; ++i) {
+      await typeWithWindowsAltGr(page, drill[i], { rightAlt: true });
+      const column = 2 * (i + 1) + 1;
+      await waitForScreen(page, text => i + 1 === drill.length ? text.includes('ocena:')
+                                                               : [...row(text, 18)][column - 1] === '↑',
+                          `the arrow under character ${i + 2}`);
+    }
+  };
+  await typeByAltGr(0, letter);
+  // Row 11 of the keyboard picture: the labels "Alt" at columns 14 and 64, and "Space" at 38,
+  // which is not lit while a letter is due.
+  const labels = row(await attributes(page), 11);
+  const [left, space, right] = [14, 38, 64].map(column => labels.substr((column - 1) * 2, 2));
+  assert.equal(left, space, 'the left Alt is not lit');
+  assert.notEqual(right, space, 'the right Alt is lit');
+  // The course's left Alt: wrong; then the right one.
+  await typeChar(page, drill[letter], { alt: 'AltLeft' });
+  await page.waitForTimeout(400);
+  await typeByAltGr(letter, drill.length);
+  const result = await waitForScreen(page, text => text.includes('ocena:'), 'the results');
+  assert.equal(errorsOf(result), 1, result);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('the intro check box writes the preference intro, kept beside the other lines of the file', async () => {
+  const { context, page } = await atTheMenu();
+  assert.match(await page.evaluate(() => window.tastopisarz.preferencesText()), /^intro = never$/m);
+  await page.uncheck('#skip-intro');
+  await page.check('#right-alt');
+  assert.equal(await page.evaluate(() => window.tastopisarz.preferencesText()),
+               'intro = always\npolish_letters = right-alt\n');
+  // Unchecked, the next start plays the introduction again.
+  await page.reload();
+  await shows(page, 'Tastopisarz 1.0');
+  await page.waitForTimeout(1500);
+  assert.ok(!atMenu(await screen(page)), 'the introduction plays');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('a colour change saved with "Zapisz konfigurację" is there after a reload', async () => {
   const { context, page } = await atTheMenu();
   const standard = await attributes(page);

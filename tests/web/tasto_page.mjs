@@ -59,14 +59,15 @@ const kCodes = { '-': 'Minus', '=': 'Equal', '[': 'BracketLeft', ']': 'BracketRi
   '←': 'Backspace', '◄': 'Enter' };
 const kPolish = { 'ą': 'a', 'ć': 'c', 'ę': 'e', 'ł': 'l', 'ń': 'n', 'ó': 'o', 'ś': 's', 'ź': 'x', 'ż': 'z' };
 
-// The key of a character as the drill rows show it, with the Shift or Alt of the other hand:
+// The key of a character as the drill rows show it, with the Shift or Alt of the other hand
+// (with rightAlt, every Polish letter with the right Alt):
 // { code, shift, alt } with shift and alt 'ShiftLeft'/'ShiftRight', 'AltLeft'/'AltRight' or null.
-export function keyOf(ch) {
+export function keyOf(ch, { rightAlt = false } = {}) {
   const polishSmall = kPolish[ch] || kPolish[ch.toLowerCase()];
   if (polishSmall) {
     const capital = ch !== ch.toLowerCase();
     const left = kLeftHand.has(polishSmall);
-    return { code: 'Key' + polishSmall.toUpperCase(), alt: left ? 'AltRight' : 'AltLeft',
+    return { code: 'Key' + polishSmall.toUpperCase(), alt: left || rightAlt ? 'AltRight' : 'AltLeft',
              shift: capital ? (left ? 'ShiftRight' : 'ShiftLeft') : null };
   }
   let base = ch, shift = null;
@@ -80,11 +81,11 @@ export function keyOf(ch) {
   return { code, shift, alt: null };
 }
 
-export async function typeChar(page, ch, { wrongShift = false } = {}) {
-  const key = keyOf(ch);
+export async function typeChar(page, ch, { wrongShift = false, rightAlt = false, alt = null } = {}) {
+  const key = keyOf(ch, { rightAlt });
   const modifiers = [];
   if (key.shift) modifiers.push(wrongShift ? (key.shift === 'ShiftLeft' ? 'ShiftRight' : 'ShiftLeft') : key.shift);
-  if (key.alt) modifiers.push(key.alt);
+  if (key.alt) modifiers.push(alt || key.alt);
   await press(page, key.code, modifiers);
 }
 
@@ -130,8 +131,8 @@ export async function typeDrill(page, drill, { wrongShift = () => false, typeWit
 // A key typed with the right Alt as a browser on Windows reports AltGr: a left Ctrl press and
 // the right Alt press stamped with the same moment (sent through the DevTools protocol, which
 // takes the moment as given), the same pair again on release.
-export async function typeWithWindowsAltGr(page, ch) {
-  const key = keyOf(ch);
+export async function typeWithWindowsAltGr(page, ch, { rightAlt = false } = {}) {
+  const key = keyOf(ch, { rightAlt });
   if (key.alt !== 'AltRight') return typeChar(page, ch);
   const cdp = page.tastoCdp || (page.tastoCdp = await page.context().newCDPSession(page));
   const send = (type, code, vk, location, modifiers, timestamp) =>
