@@ -8,6 +8,11 @@
 #                                        ROOT (scripts/package_test.sh makes it), run there
 #                                        with chroot; ROOT/proc is mounted and the X socket
 #                                        folder bound into ROOT/tmp/.X11-unix for the run
+# The programs' messages and the manual page are Polish under LANG=pl_PL.UTF-8 (a locale made
+# here with localedef when the system has none) and English under C. A school's defaults in
+# /etc/tastopisarz/ (in the staged install a folder given by TASTOPISARZ_SYSCONFDIR, in the
+# chroot the system's own /etc) bring a new user straight to the menu with the school's
+# settings, and a lesson file changed in the install reaches a user's unchanged copy.
 # Then, as an unprivileged user (uid 65534 when run as root) with a fresh HOME, the menu
 # entry's "Bez pokazu wstępnego" command under Xvfb: the first run makes
 # ~/.local/share/tastopisarz/ with the lesson files, asks about TAST.CFG and reaches the
@@ -81,6 +86,31 @@ done
 zcat "$prefix/share/man/man6/tastopisarz.6.gz" | grep -qx '\.IR /usr/share/tastopisarz/ \.' ||
   fail "the manual page names another data folder: $(zcat "$prefix/share/man/man6/tastopisarz.6.gz" | grep share/tastopisarz)"
 
+# Polish under a Polish locale, English under C: --help, a usage error, the manual page.
+polish_locale=$work/locale
+mkdir -p "$polish_locale"
+localedef -i pl_PL -f UTF-8 "$polish_locale/pl_PL.UTF-8" 2>/dev/null ||
+  fail "localedef cannot make pl_PL.UTF-8"
+run_in_root() {
+  if [ "$mode" = chroot ]; then chroot "$root" "$@"; else "$@"; fi
+}
+bin_in_root=/usr/bin
+[ "$mode" = chroot ] || bin_in_root=$prefix/bin
+help_pl=$(LANG=pl_PL.UTF-8 LC_ALL= LANGUAGE= run_in_root "$bin_in_root/tastopisarz" --help)
+grep -q "^Użycie: tastopisarz" <<<"$help_pl" && grep -q "polish_letters = other-hand-alt | right-alt" <<<"$help_pl" ||
+  fail "--help under LANG=pl_PL.UTF-8 is not Polish: $help_pl"
+help_c=$(LANG=C LC_ALL= LANGUAGE= run_in_root "$bin_in_root/tastopisarz-replay" --help)
+grep -q "^Usage: tastopisarz-replay" <<<"$help_c" || fail "--help under C is not English: $help_c"
+usage_pl=$(LANG=pl_PL.UTF-8 LC_ALL= LANGUAGE= run_in_root "$bin_in_root/tastopisarz-text" --bogus 2>&1)
+grep -q "^użycie: tastopisarz-text" <<<"$usage_pl" || fail "a usage error under LANG=pl_PL.UTF-8: $usage_pl"
+if command -v man >/dev/null; then
+  man_pl=$(LOCPATH=$polish_locale LANG=pl_PL.UTF-8 MANPATH=$prefix/share/man man tastopisarz 2>/dev/null)
+  grep -q "^NAZWA" <<<"$man_pl" && grep -q "USTAWIENIA SZKOŁY" <<<"$man_pl" ||
+    fail "man tastopisarz under LANG=pl_PL.UTF-8 is not Polish: $(head -5 <<<"$man_pl")"
+  man_c=$(LANG=C MANPATH=$prefix/share/man man tastopisarz 2>/dev/null)
+  grep -q "^NAME" <<<"$man_c" && grep -q "SCHOOL DEFAULTS" <<<"$man_c" || fail "man tastopisarz under C: $(head -5 <<<"$man_c")"
+fi
+
 # The menu entry's action, as the desktop starts it.
 exec_line=$(sed -n '/^\[Desktop Action no-intro\]/,/^\[/s/^Exec=//p' "$desktop")
 [ "$exec_line" = "tastopisarz --no-intro" ] || fail "the action runs \"$exec_line\""
@@ -109,9 +139,10 @@ else
   fi
   path=$prefix/bin:/usr/bin:/bin
 fi
+extra_env=()
 start_installed() {
   # shellcheck disable=SC2086 # the Exec line is split into its words, as the desktop does
-  "${as_user[@]}" env -i HOME="$user_home" PATH="$path" DISPLAY="$DISPLAY" \
+  "${as_user[@]}" env -i HOME="$user_home" PATH="$path" DISPLAY="$DISPLAY" "${extra_env[@]}" \
     SDL_AUDIODRIVER=dummy LSAN_OPTIONS="${LSAN_OPTIONS:-}" $exec_line >"$work/program.log" 2>&1 &
   app_pid=$!
   find_window Tastopisarz

@@ -3,8 +3,9 @@
 // dump): the display sits centred at the largest whole scale that fits, each character cell
 // is 9 x 16 dots, and a cell's character is the ROM font glyph whose dots match the cell's
 // dots that differ from its background (taken from the cell's top right dot, which is
-// background for every character but the line-drawing ones). Prints each row as UTF-8, one
-// line a row; a cell that matches no glyph reads as "?". Exit status 2 for an unusable file.
+// background for every character but the line-drawing ones), or else one of the program's
+// Polish letters of its own font (read as the letter). Prints each row as UTF-8, one line a
+// row; a cell that matches no glyph reads as "?". Exit status 2 for an unusable file.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -12,10 +13,13 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "input/polish_font.h"
 #include "pc/font.h"
 #include "pc/text_screen.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -90,8 +94,21 @@ int main(int argc, char** argv) {
         for (int y = 0; y < kCellHeight && same; ++y) same = font.GlyphOf(static_cast<std::uint8_t>(code)).rows[y] == rows[y];
         if (same) found = code;
       }
+      bool polish = false;
+      for (int i = 0; i < tasto::kPolishFontCount && found < 0; ++i) {
+        const int code = tasto::kPolishFontFirst + i;
+        bool same = true;
+        for (int y = 0; y < kCellHeight && same; ++y) same = tasto::PolishFont()[static_cast<std::size_t>(i)].rows[y] == rows[y];
+        if (same && std::u16string_view(u"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ").find(text::MazoviaToUnicode(static_cast<unsigned char>(code))) !=
+                        std::u16string_view::npos) {
+          found = code;
+          polish = true;
+        }
+      }
       if (found < 0)
         line += '?';
+      else if (polish)
+        pc::AppendUtf8Char(line, text::MazoviaToUnicode(static_cast<unsigned char>(found)));
       else
         pc::AppendUtf8Char(line, font.UnicodeOf(static_cast<std::uint8_t>(found)));
     }

@@ -8,4 +8,8 @@ if(TARGET tasto_sdl)
   add_test(NAME window.lesson23_shift_sides
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lesson_window/lesson23_window_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(window.lesson23_shift_sides PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 90)
+  # Lesson 28 under the preference polish_letters = right-alt of the folder's tastopisarz.ini.
+  add_test(NAME window.lesson28_right_alt
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lesson_window/lesson28_right_alt_window_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(window.lesson28_right_alt PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 90)
 endif()

@@ -230,6 +230,24 @@ def terminal(build, work):
         fail("the program left the terminal's settings changed")
     print("PASS: SIGTERM ends the program with 0 and gives the terminal back as found")
 
+    # The preferences file beside the program: intro = first plays the introduction at the
+    # first start in the folder only (no --no-intro on the command line).
+    with open(os.path.join(folder, "tastopisarz.ini"), "w") as f:
+        f.write("intro = first\n")
+    first_argv = [argv[0], "--terminal"]
+    for start, intro in (("first", True), ("second", False)):
+        kitty = fake_kitty.FakeKitty(first_argv, folder)
+        if not kitty.wait_for(lambda: "Tastopisarz 1.0" in kitty.screen.text() or
+                              "Poziom III" in kitty.screen.row(1), 5):
+            fail("the %s start under intro = first shows nothing" % start, kitty)
+        kitty.pump(1.5)
+        if ("Poziom III" in kitty.screen.row(1)) == intro:
+            fail("the %s start under intro = first %s the introduction" % (start, "skipped" if intro else "played"),
+                 kitty)
+        kitty.kill()
+    os.remove(os.path.join(folder, "tastopisarz.ini"))
+    print("PASS: intro = first plays the introduction at the folder's first start only")
+
     # A crash (SIGSEGV from outside stands for one): the terminal is still given back.
     kitty = fake_kitty.FakeKitty(argv, folder)
     if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5):
