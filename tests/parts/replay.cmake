@@ -26,3 +26,16 @@ foreach(expected IN LISTS TASTO_REPLAY_EXPECTED)
 > \"$dir/out.txt\"; cmp -s \"$dir/out.txt\" '${expected}'; same=$?; \
 [ $same -eq 0 ] || diff \"$dir/out.txt\" '${expected}' | head -40; rm -rf \"$dir\"; exit $same")
 endforeach()
+# DIR/tastopisarz.ini: intro = never goes to the menu at once, a broken line is named with its
+# number and the run goes on, a key of a later version is no problem; --intro overrides the
+# file.
+add_test(NAME replay.preferences_file_under_the_command_line
+  COMMAND sh -c "dir=$(mktemp -d) && cp '${CMAKE_BINARY_DIR}'/TAST.L3? \"$dir\"/ && \
+printf 'intro = never\\nbroken line\\nlater_key = 1\\n' > \"$dir/tastopisarz.ini\" && \
+printf 'press Del Enter\\nwait 500\\nscreen\\n' > \"$dir/s.script\" && \
+out=$('$<TARGET_FILE:tastopisarz-replay>' \"$dir\" \"$dir/s.script\" 2>&1) && \
+again=$('$<TARGET_FILE:tastopisarz-replay>' --intro \"$dir\" \"$dir/s.script\" 2>&1); \
+rm -rf \"$dir\"; echo \"$out\"; \
+echo \"$out\" | grep -q 'tastopisarz.ini:2: not a line of the form key = value; the line is ignored' && \
+[ $(echo \"$out\" | grep -c 'tastopisarz.ini:') -eq 1 ] && echo \"$out\" | grep -q 'Poziom III' && \
+! echo \"$again\" | grep -q 'Poziom III'")
