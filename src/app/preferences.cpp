@@ -30,6 +30,14 @@ std::string ValuesOf(std::string_view key) {
 }  // namespace
 
 HostPreferences LoadPreferences(const std::string& path, std::ostream& err) {
+  // The file lies in a folder of the user's: one another user could change is not read.
+  if (const files::Outcome trusted = files::CheckProgramFile(path); !trusted.ok()) {
+    if (trusted.fault == files::Fault::kSystem && trusted.error == ENOENT) return {};  // no folder, no file
+    err << Tr("%s: cannot be read (%s); the preferences keep their defaults",
+              {path, files::Describe(trusted)})
+        << "\n";
+    return {};
+  }
   const files::ReadResult read = files::ReadRegularFile(path, kMaxPreferencesBytes);
   if (!read.outcome.ok()) {
     if (read.outcome.fault != files::Fault::kSystem || read.outcome.error != ENOENT)
@@ -65,8 +73,8 @@ bool IntroPlaysNow(IntroChoice choice, const std::string& record_file, std::ostr
   if (choice != IntroChoice::kFirst) return choice == IntroChoice::kAlways;
   const files::ReadResult read = files::ReadRegularFile(record_file, kMaxPreferencesBytes);
   if (IntroPlayedBefore(read.content)) return false;
-  const files::Outcome written =
-      files::ReplaceFile(record_file, WithIntroPlayed(read.content), files::SpecialTarget::kRefuse);
+  const files::Outcome written = files::ReplaceFile(record_file, WithIntroPlayed(read.content),
+                                                    files::ReplaceOptions{.trusted_folder = true});
   if (!written.ok())
     err << Tr("%s: cannot be written (%s); the introduction will play again next time",
               {record_file, files::Describe(written)})
