@@ -47,7 +47,8 @@ add_custom_command(OUTPUT ${TASTO_ICONS}
 # The texts with the version and the folders filled in; the manual pages and the changelog
 # compressed as Debian keeps them (gzip -n: the same bytes at every build).
 configure_file(${TASTO_DIST}/tastopisarz.metainfo.xml.in ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml @ONLY)
-set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1 tastopisarz-postepy.1 pl/tastopisarz.6)
+set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1 tastopisarz-postepy.1 pl/tastopisarz.6
+                    pl/tastopisarz-text.1)
 if(TARGET tastopisarz-serwer)
   list(APPEND TASTO_MAN_PAGES tastopisarz-serwer.1)
 endif()
@@ -130,6 +131,7 @@ if(TARGET tastopisarz-serwer)
   install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-serwer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${TASTO_DIST}/tastopisarz-serwer.service DESTINATION lib/systemd/system)
 endif()
+install(FILES ${TASTO_DIST_BUILD}/man/pl/tastopisarz-text.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
 install(FILES ${TASTO_DIST}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${TASTO_DIST_BUILD}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -248,59 +248,59 @@ std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, Pr
                                         std::ostream& out, std::ostream& err) {
   CommandLine line(
       "tastopisarz-postepy",
-      "Shows the learner's history that Tastopisarz keeps in historia.sqlite in its folder:\n"
-      "a report in the terminal, an HTML report with charts and a keyboard heat map, CSV and\n"
-      "JSON exports, an import of such an export, and a class report over many folders.",
+      Tr("Shows the learner's history that Tastopisarz keeps in historia.sqlite in its folder:\n"
+         "a report in the terminal, an HTML report with charts and a keyboard heat map, CSV and\n"
+         "JSON exports, an import of such an export, and a class report over many folders."),
       "tastopisarz-postepy [DIR] [--html FILE | --csv [--klawisze] | --json] [-o FILE] [--otworz]\n"
       "       tastopisarz-postepy [DIR] --import FILE\n"
       "       tastopisarz-postepy --klasa DIR... [--csv | --html FILE] [-o FILE]");
   std::string dir, html, output, import_file;
   CLI::Option* dir_option = line.app
                                 .add_option("DIR", dir,
-                                            "The program folder whose history is read (default: the one\n"
-                                            "the program itself uses)")
+                                            Tr("The program folder whose history is read (default: the one\n"
+                                               "the program itself uses)"))
                                 ->type_name("");
   CLI::Option* html_option =
-      line.app.add_option("--html", html, "Write a self-contained HTML report to FILE")->type_name("FILE");
+      line.app.add_option("--html", html, Tr("Write a self-contained HTML report to FILE"))->type_name("FILE");
   bool flags[4] = {};
-  CLI::Option* csv_option = line.app.add_flag("--csv", flags[0], "Export the runs as CSV");
+  CLI::Option* csv_option = line.app.add_flag("--csv", flags[0], Tr("Export the runs as CSV"));
   CLI::Option* keys_option =
-      line.app.add_flag("--klawisze", flags[1], "With --csv: the statistics per key instead");
+      line.app.add_flag("--klawisze", flags[1], Tr("With --csv: the statistics per key instead"));
   CLI::Option* json_option =
-      line.app.add_flag("--json", flags[2], "Export the runs and key statistics as JSON");
+      line.app.add_flag("--json", flags[2], Tr("Export the runs and key statistics as JSON"));
   CLI::Option* output_option =
-      line.app.add_option("-o", output, "Write the export to FILE instead of standard output")
+      line.app.add_option("-o", output, Tr("Write the export to FILE instead of standard output"))
           ->type_name("FILE");
   CLI::Option* open_option = line.app.add_flag(
       "--otworz", flags[3],
-      "Write the HTML report (to DIR/postepy.html unless --html is\ngiven) and open it with xdg-open");
+      Tr("Write the HTML report (to DIR/postepy.html unless --html is\ngiven) and open it with xdg-open"));
   CLI::Option* import_option =
-      line.app.add_option("--import", import_file, "Add the runs of a JSON export to DIR's history")
+      line.app.add_option("--import", import_file, Tr("Add the runs of a JSON export to DIR's history"))
           ->type_name("FILE");
   CLI::Option* class_option =
-      line.app.add_option("--klasa", command.class_dirs, "A class report over the program folders DIR...")
+      line.app.add_option("--klasa", command.class_dirs, Tr("A class report over the program folders DIR..."))
           ->type_name("DIR...")
           ->expected(1, -1);
-  line.app.footer(
+  line.app.footer(Tr(
       "The report reads the history without changing it and waits for a lock only briefly.\n"
       "A run already in the history (the same run exported twice) is not imported again.\n"
       "\n"
       "Exit codes: 0 done, 1 a history cannot be read or written, 2 usage error, 3 a file\n"
-      "cannot be read or written.");
+      "cannot be read or written."));
   if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
   const int formats = (html_option->count() > 0) + (csv_option->count() > 0) + (json_option->count() > 0);
-  if (formats > 1) return line.Fail("only one of --html, --csv and --json", err);
-  if (keys_option->count() && !csv_option->count()) return line.Fail("--klawisze goes with --csv", err);
+  if (formats > 1) return line.Fail(Tr("only one of --html, --csv and --json"), err);
+  if (keys_option->count() && !csv_option->count()) return line.Fail(Tr("--klawisze goes with --csv"), err);
   if (import_option->count() && (formats || open_option->count() || class_option->count()))
-    return line.Fail("--import goes with DIR only", err);
+    return line.Fail(Tr("--import goes with DIR only"), err);
   if (class_option->count() && (dir_option->count() || json_option->count() || keys_option->count()))
-    return line.Fail("--klasa takes its folders and --csv or --html only", err);
+    return line.Fail(Tr("--klasa takes its folders and --csv or --html only"), err);
   if (open_option->count() && (csv_option->count() || json_option->count() || output_option->count()))
-    return line.Fail("--otworz goes with the HTML report only", err);
+    return line.Fail(Tr("--otworz goes with the HTML report only"), err);
   if (html_option->count() && output_option->count())
-    return line.Fail("--html names its file; no -o with it", err);
+    return line.Fail(Tr("--html names its file; no -o with it"), err);
   if (dir_option->count()) {
-    if (dir.empty()) return line.Fail("the folder name is empty", err);
+    if (dir.empty()) return line.Fail(Tr("the folder name is empty"), err);
     command.dir = dir;
   }
   command.format = html_option->count() || open_option->count() ? ProgressCommand::Format::kHtml
@@ -311,11 +311,11 @@ std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, Pr
   command.open = open_option->count() > 0;
   if (html_option->count()) output = html;
   if (html_option->count() || output_option->count()) {
-    if (output.empty()) return line.Fail("the output file name is empty", err);
+    if (output.empty()) return line.Fail(Tr("the output file name is empty"), err);
     command.output = output;
   }
   if (import_option->count()) {
-    if (import_file.empty()) return line.Fail("the import file name is empty", err);
+    if (import_file.empty()) return line.Fail(Tr("the import file name is empty"), err);
     command.import_file = import_file;
   }
   return std::nullopt;

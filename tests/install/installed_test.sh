@@ -107,6 +107,8 @@ if command -v man >/dev/null; then
   man_pl=$(LOCPATH=$polish_locale LANG=pl_PL.UTF-8 MANPATH=$prefix/share/man man tastopisarz 2>/dev/null)
   grep -q "^NAZWA" <<<"$man_pl" && grep -q "USTAWIENIA SZKOŁY" <<<"$man_pl" ||
     fail "man tastopisarz under LANG=pl_PL.UTF-8 is not Polish: $(head -5 <<<"$man_pl")"
+  man_text=$(LOCPATH=$polish_locale LANG=pl_PL.UTF-8 MANPATH=$prefix/share/man man tastopisarz-text 2>/dev/null)
+  grep -q "^NAZWA" <<<"$man_text" || fail "man tastopisarz-text under LANG=pl_PL.UTF-8: $(head -5 <<<"$man_text")"
   man_c=$(LANG=C MANPATH=$prefix/share/man man tastopisarz 2>/dev/null)
   grep -q "^NAME" <<<"$man_c" && grep -q "SCHOOL DEFAULTS" <<<"$man_c" || fail "man tastopisarz under C: $(head -5 <<<"$man_c")"
 fi
