@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { start, row, shows, waitForScreen, press, typeDrill, drillOf, keyOf, answerFirstRun,
-         atMenu } from './tasto_page.mjs';
+         atMenu, setCheckBox } from './tasto_page.mjs';
 
 let site;
 before(async () => { site = await start(); });
@@ -25,7 +25,7 @@ test('after lesson 23 the Postępy panel shows the run with its wrong-side Shift
     page.on('pageerror', error => problems.push(error.message));
     await page.goto(site.url);
     await answerFirstRun(page);
-    await page.check('#skip-intro');
+    await setCheckBox(page, '#skip-intro');
     await page.reload();
     await waitForScreen(page, atMenu, 'the main menu');
     // The history's module comes after the program's first frame.

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { chromiumPath, kChromiumArgs } from './browser.mjs';
-import { start, shows, waitForScreen, press, answerFirstRun, atMenu } from './tasto_page.mjs';
+import { start, shows, waitForScreen, press, answerFirstRun, atMenu, setCheckBox } from './tasto_page.mjs';
 
 let site;
 before(async () => { site = await start(); });
@@ -27,7 +27,7 @@ async function visit(context) {
 // the page at the main menu.
 async function toTheMenu(page) {
   await answerFirstRun(page);
-  await page.check('#skip-intro');
+  await setCheckBox(page, '#skip-intro');
   await page.reload();
   return waitForScreen(page, atMenu, 'the main menu');
 }

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { start, screen, attributes, stats, row, shows, waitForScreen, press, typeChar, typeDrill, drillOf,
-         keyOf, answerFirstRun, atMenu, typeWithWindowsAltGr } from './tasto_page.mjs';
+         keyOf, answerFirstRun, atMenu, typeWithWindowsAltGr, setCheckBox } from './tasto_page.mjs';
 
 let site;
 before(async () => { site = await start(); });
@@ -20,7 +20,7 @@ async function visit(context) {
 }
 
 async function skipIntroduction(page) {
-  await page.check('#skip-intro');
+  await setCheckBox(page, '#skip-intro');
   await page.reload();
 }
 
@@ -125,7 +125,7 @@ test('right Alt + a letter in lesson 28 is right when the browser adds a left Ct
 // letter is an error, and the keyboard picture lights the right Alt.
 test('with "Polskie litery prawym Altem" lesson 28 takes AltGr for every Polish letter and lights the right Alt', async () => {
   const { context, page } = await atTheMenu();
-  await page.check('#right-alt');
+  await setCheckBox(page, '#right-alt');
   assert.match(await page.evaluate(() => window.tastopisarz.preferencesText()), /^polish_letters = right-alt$/m);
   await page.reload();
   await waitForScreen(page, atMenu, 'the main menu after the reload');
@@ -164,8 +164,8 @@ test('with "Polskie litery prawym Altem" lesson 28 takes AltGr for every Polish 
 test('the intro check box writes the preference intro, kept beside the other lines of the file', async () => {
   const { context, page } = await atTheMenu();
   assert.match(await page.evaluate(() => window.tastopisarz.preferencesText()), /^intro = never$/m);
-  await page.uncheck('#skip-intro');
-  await page.check('#right-alt');
+  await setCheckBox(page, '#skip-intro', false);
+  await setCheckBox(page, '#right-alt');
   assert.equal(await page.evaluate(() => window.tastopisarz.preferencesText()),
                'intro = always\npolish_letters = right-alt\n');
   // Unchecked, the next start plays the introduction again.

@@ -98,6 +98,15 @@ export function drillOf(text, rowNumber = 17) {
   return drill;
 }
 
+// Sets one of the preference check boxes and waits until the browser has stored the
+// preferences file (a reload at once would otherwise race the store's write).
+export async function setCheckBox(page, selector, checked = true) {
+  const saves = (await stats(page)).saves || 0;
+  await (checked ? page.check(selector) : page.uncheck(selector));
+  if (!(await stats(page)).nothingKept)
+    await page.waitForFunction(before => (window.tastopisarz.stats().saves || 0) > before, saves);
+}
+
 // A first visit: the page loaded, the first-run question answered (a new TAST.CFG, the
 // Polish letters in the program's own font).
 export async function answerFirstRun(page) {
