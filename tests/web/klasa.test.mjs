@@ -11,7 +11,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch } from './browser.mjs';
 import { kBuildFolder, row, shows, waitForScreen, press, typeDrill, drillOf, answerFirstRun,
-         atMenu } from './tasto_page.mjs';
+         atMenu, setCheckBox } from './tasto_page.mjs';
 
 const kServer = process.env.TASTO_SERVER ||
   join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'build', 'tastopisarz-serwer');
@@ -68,7 +68,7 @@ test('a learner joins in the Klasa panel, types a lesson, and the teacher sees i
     page.on('pageerror', error => problems.push(error.message));
     await page.goto(base);
     await answerFirstRun(page);
-    await page.check('#skip-intro');
+    await setCheckBox(page, '#skip-intro');
     await page.reload();
     await waitForScreen(page, atMenu, 'the main menu');
 
