@@ -88,13 +88,13 @@ std::string ClassText(const std::vector<Learner>& learners) {
       std::snprintf(rate, sizeof rate, "%.1f", key.errorRate * 100);
       std::string r = rate;
       std::replace(r.begin(), r.end(), '.', ',');
-      out += "  " + Pad(KeyLabel(key.key, key.mods), 22) + " " + std::to_string(key.errors) + " błędów na " +
-             std::to_string(key.presses) + " naciśnięć (" + r + " %)\n";
+      out += "  " + Pad(KeyLabel(key.key, key.mods), 22) + " " + CountText(key.errors, "błąd", "błędy", "błędów") +
+             " na " + CountText(key.presses, "naciśnięcie", "naciśnięcia", "naciśnięć") + " (" + r + " %)\n";
     }
   }
   const WrongSide sides = WrongSides(totals.wrong);
-  out += "\nShift po złej stronie: " + std::to_string(sides.shift) +
-         " razy, Alt po złej stronie: " + std::to_string(sides.alt) + " razy\n";
+  out += "\nShift po złej stronie: " + TimesText(sides.shift) + ", Alt po złej stronie: " + TimesText(sides.alt) +
+         "\n";
   return out;
 }
 

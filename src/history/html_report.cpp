@@ -171,15 +171,19 @@ std::string HeatMapSvg(const Progress& progress, const KeyboardPicture& picture)
     const std::string opacity = modifier ? Num(0.25 + 0.6 * share, 2) : "1";
     const std::string label =
         modifier ? ModifierNames(static_cast<std::uint8_t>(1 << (key.code - 130))) : KeyLabel(key.code, 0);
-    svg += "<rect x=\"" + std::to_string((key.first - 1) * cell_w + 2) + "\" y=\"" +
-           std::to_string(key.top * cell_h + 3) + "\" width=\"" +
-           std::to_string((key.last - key.first + 1) * cell_w - 4) + "\" height=\"" +
-           std::to_string((key.bottom - key.top + 1) * cell_h - 6) + "\" fill=\"" + fill +
+    // Only the cells inside the key's frame: its border columns and rows are shared with the
+    // keys beside, above and below it.
+    const bool framed = key.last - key.first >= 2 && key.bottom - key.top >= 2;
+    const int first = framed ? key.first + 1 : key.first, last = framed ? key.last - 1 : key.last;
+    const int top = framed ? key.top + 1 : key.top, bottom = framed ? key.bottom - 1 : key.bottom;
+    svg += "<rect x=\"" + std::to_string((first - 1) * cell_w) + "\" y=\"" + std::to_string(top * cell_h) +
+           "\" width=\"" + std::to_string((last - first + 1) * cell_w) + "\" height=\"" +
+           std::to_string((bottom - top + 1) * cell_h) + "\" fill=\"" + fill +
            "\" fill-opacity=\"" + opacity + "\" data-key=\"" + std::to_string(key.code) +
            "\" data-errors=\"" + std::to_string(count) + "\"><title>" + EscapeXml(label) + ": " +
-           std::to_string(count) +
-           (modifier ? " razy wciśnięty zamiast klawisza z drugiej strony"
-                     : " błędów na " + std::to_string(pressed) + " naciśnięć") +
+           (modifier ? TimesText(count) + " wciśnięty zamiast klawisza z drugiej strony"
+                     : CountText(count, "błąd", "błędy", "błędów") + " na " +
+                           CountText(pressed, "naciśnięcie", "naciśnięcia", "naciśnięć")) +
            "</title></rect>\n";
   }
   svg += "<g font-family=\"'DejaVu Sans Mono', monospace\" font-size=\"15\" fill=\"#333\">\n";
@@ -190,8 +194,8 @@ std::string HeatMapSvg(const Progress& progress, const KeyboardPicture& picture)
   }
   svg += "</g>\n<text x=\"0\" y=\"" + std::to_string(height - 6) +
          "\" font-size=\"12\">Im ciemniejszy klawisz, tym więcej błędów (" + std::to_string(most) +
-         " najwięcej). Fioletowy Shift lub Alt: wciśnięty po złej stronie (Shift " +
-         std::to_string(sides.shift) + " razy, Alt " + std::to_string(sides.alt) + " razy).</text>\n";
+         " najwięcej). Fioletowy Shift lub Alt: wciśnięty po złej stronie (Shift " + TimesText(sides.shift) +
+         ", Alt " + TimesText(sides.alt) + ").</text>\n";
   return svg + "</svg>\n";
 }
 

@@ -46,4 +46,12 @@ std::string KeyLabel(std::uint8_t key, std::uint8_t mods) {
   return mods ? name + " + " + ModifierNames(mods) : name;
 }
 
+std::string CountText(std::uint64_t count, const char* one, const char* few, const char* many) {
+  const std::uint64_t tens = count % 100, units = count % 10;
+  const char* noun = count == 1 ? one : (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) ? few : many;
+  return std::to_string(count) + " " + noun;
+}
+
+std::string TimesText(std::uint64_t count) { return CountText(count, "raz", "razy", "razy"); }
+
 }  // namespace tasto::history

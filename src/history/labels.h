@@ -16,5 +16,10 @@ int GradeRank(const std::string& grade);
 std::string KeyLabel(std::uint8_t key, std::uint8_t mods);
 // "lewy Shift", "prawy Alt", …: the modifiers of a set, joined by " + "; empty for none.
 std::string ModifierNames(std::uint8_t mods);
+// A count with its noun in the Polish form the number asks for: one for 1 ("1 błąd"), few for
+// 2-4, 22-24, … but 12-14 ("3 błędy"), many for the rest ("5 błędów", "12 błędów").
+std::string CountText(std::uint64_t count, const char* one, const char* few, const char* many);
+// "1 raz", "2 razy", "5 razy".
+std::string TimesText(std::uint64_t count);
 
 }  // namespace tasto::history

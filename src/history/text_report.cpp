@@ -99,8 +99,8 @@ std::string TextReport(const Progress& progress, const std::string& path, int la
     }
   }
   const WrongSide sides = WrongSides(progress.wrong);
-  out += "\nShift po złej stronie: " + std::to_string(sides.shift) +
-         " razy, Alt po złej stronie: " + std::to_string(sides.alt) + " razy\n";
+  out += "\nShift po złej stronie: " + TimesText(sides.shift) + ", Alt po złej stronie: " + TimesText(sides.alt) +
+         "\n";
   // The worst wrong-side mistakes by key: "F: lewy Shift zamiast prawego".
   std::vector<WrongPress> wrong_side;
   for (const WrongPress& w : progress.wrong) {
@@ -115,7 +115,7 @@ std::string TextReport(const Progress& progress, const std::string& path, int la
     const bool held_left = shift ? (w.pressedMods & 1) != 0 : (w.pressedMods & 4) != 0;
     out += "  " + Pad(KeyLabel(w.key, w.mods), 8) + (held_left ? "lewy " : "prawy ") +
            (shift ? "Shift" : "Alt") + " zamiast " + (held_left ? "prawego" : "lewego") + ": " +
-           std::to_string(w.count) + " razy\n";
+           TimesText(w.count) + "\n";
   }
   return out;
 }

@@ -1,6 +1,8 @@
 // tastopisarz-postepy on real stores: the reports carry the runs' figures, an export imports
 // back into another folder as it was, a broken import changes nothing, the class report reads
 // many folders; and the keyboard picture the heat map is drawn on is the program's own.
+#include <array>
+#include <cstdio>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include "app/progress_tool.h"
 #include "history/export.h"
 #include "history/history_store.h"
+#include "history/html_report.h"
+#include "history/labels.h"
 #include "keyboard/picture_geometry.h"
 #include "support/harness.h"
 
@@ -93,8 +97,8 @@ TEST(ProgressTool, TheTerminalReportShowsTheLessonsKeysAndWrongSides) {
   EXPECT_NE(run.out.find("18 WPM"), std::string::npos);
   EXPECT_NE(run.out.find("mierna"), std::string::npos);
   EXPECT_NE(run.out.find("(tylko przerwane)"), std::string::npos);
-  EXPECT_NE(run.out.find("Shift po złej stronie: 1 razy"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("F       lewy Shift zamiast prawego: 1 razy"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Shift po złej stronie: 1 raz"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("F       lewy Shift zamiast prawego: 1 raz"), std::string::npos) << run.out;
   // The weakest key: S, one error in one press.
   const std::vector<KeyTotal> keys = {{kF, 0, 20, 1, 0}, {kS, 0, 10, 5, 0}, {kJ, 0, 5, 5, 0}};
   EXPECT_EQ(WeakestKeys(keys, 5).front().key, kS);  // J: too few presses to judge
@@ -243,6 +247,51 @@ TEST(KeyboardSnapshot, EveryKeyStandsWhereThePictureDrawsIt) {
               std::make_tuple(want.first, want.last, want.top_row - 2, want.top_row))
         << want.name;
   }
+}
+
+}  // namespace
+}  // namespace tasto::history
+
+namespace tasto::history {
+namespace {
+
+// Two keys side by side share the column of the frame between them; each key's shade covers
+// only the cells inside its own frame, so no shade lies over its neighbour.
+TEST(HeatMap, AKeysShadeStaysInsideItsOwnFrame) {
+  KeyboardPicture picture;
+  picture.rows.assign(3, std::string(80, ' '));
+  picture.keys = {{.code = 30, .first = 1, .last = 9, .top = 0, .bottom = 2},
+                  {.code = 31, .first = 9, .last = 17, .top = 0, .bottom = 2}};
+  Progress progress;
+  progress.keys = {{.key = 30, .presses = 4, .errors = 1}, {.key = 31, .presses = 4, .errors = 3}};
+  const std::string svg = HeatMapSvg(progress, picture);
+  const auto rect_of = [&](int code) {
+    const std::size_t at = svg.rfind("<rect", svg.find("data-key=\"" + std::to_string(code) + "\""));
+    int x = 0, y = 0, width = 0, height = 0;
+    EXPECT_EQ(std::sscanf(svg.c_str() + at, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", &x, &y, &width,
+                          &height),
+              4);
+    return std::array<int, 4>{x, y, width, height};
+  };
+  const auto a = rect_of(30), b = rect_of(31);
+  constexpr int kCellWidth = 9, kCellHeight = 18;
+  EXPECT_EQ(a, (std::array<int, 4>{1 * kCellWidth, 1 * kCellHeight, 7 * kCellWidth, 1 * kCellHeight}));
+  EXPECT_EQ(b, (std::array<int, 4>{9 * kCellWidth, 1 * kCellHeight, 7 * kCellWidth, 1 * kCellHeight}));
+  EXPECT_LE(a[0] + a[2], b[0]);
+  EXPECT_NE(svg.find("1 błąd na 4 naciśnięcia"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("3 błędy na 4 naciśnięcia"), std::string::npos) << svg;
+}
+
+TEST(HeatMap, CountsTakeThePolishFormTheirNumberAsks) {
+  const struct {
+    std::uint64_t count;
+    const char* text;
+  } cases[] = {{0, "0 błędów"},  {1, "1 błąd"},    {2, "2 błędy"},   {4, "4 błędy"},    {5, "5 błędów"},
+               {12, "12 błędów"}, {14, "14 błędów"}, {22, "22 błędy"}, {112, "112 błędów"}, {123, "123 błędy"}};
+  for (const auto& c : cases) EXPECT_EQ(CountText(c.count, "błąd", "błędy", "błędów"), c.text);
+  EXPECT_EQ(TimesText(1), "1 raz");
+  EXPECT_EQ(TimesText(3), "3 razy");
+  EXPECT_EQ(TimesText(11), "11 razy");
 }
 
 }  // namespace

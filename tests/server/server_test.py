@@ -299,7 +299,7 @@ class ServerTest(unittest.TestCase):
         self.assertIn("nie ćwiczył(a)", page)  # Kasia, this week
         self.assertIn("<svg", page)  # the class's heat map
         self.assertIn("Najsłabsze klawisze klasy", page)
-        self.assertIn("Shift po złej stronie: 1 razy", page)
+        self.assertIn("Shift po złej stronie: 1 raz", page)
         lid = [x["id"] for x in t.json("GET", "/api/klasy/%d/uczniowie" % klass["id"])[1]["learners"]
                if x["name"] == "Kasia"][0]
         status, body, _ = browser.call("GET", "/nauczyciel/klasa/%d/uczen/%d" % (klass["id"], lid))
