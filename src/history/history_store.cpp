@@ -7,52 +7,10 @@
 #include <random>
 #include <thread>
 
+#include "history/sqlite_statement.h"
+
 namespace tasto::history {
 namespace {
-
-// A prepared statement that finalizes itself.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return code_ == SQLITE_OK; }
-  int code() const { return code_; }
-  Statement& Bind(int i, std::int64_t value) {
-    sqlite3_bind_int64(stmt_, i, value);
-    return *this;
-  }
-  Statement& Bind(int i, const std::string& text) {
-    sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error.
-  int Step() { return code_ = sqlite3_step(stmt_); }
-  void Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-  std::string Text(int column) const {
-    const unsigned char* text = sqlite3_column_text(stmt_, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column)) : "";
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int code_;
-};
-
-bool Exec(sqlite3* db, const char* sql, Status& status) {
-  const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  if (code == SQLITE_OK) return true;
-  status = StatusOf(db, code);
-  return false;
-}
 
 const char* const kFirstSchema = R"sql(
 CREATE TABLE runs(
@@ -145,27 +103,6 @@ int ReadVersion(sqlite3* db, Status& status) {
 }
 
 }  // namespace
-
-Status StatusOf(sqlite3* db, int code) {
-  Status status;
-  status.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  switch (code & 0xff) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE: status.failure = Failure::kOther; break;
-    case SQLITE_CANTOPEN: status.failure = Failure::kCannotOpen; break;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH: status.failure = Failure::kReadOnly; break;
-    case SQLITE_FULL: status.failure = Failure::kFull; break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: status.failure = Failure::kBusy; break;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: status.failure = Failure::kCorrupt; break;
-    default: status.failure = Failure::kOther; break;
-  }
-  return status;
-}
 
 const std::vector<const char*>& Store::MigrationSteps() {
   static const std::vector<const char*> steps = {kFirstSchema, kSecondSchema};

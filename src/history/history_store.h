@@ -84,7 +84,4 @@ class Store {
   sqlite3* db_ = nullptr;
 };
 
-// The failure of SQLite's result code with the handle's message.
-Status StatusOf(sqlite3* db, int code);
-
 }  // namespace tasto::history

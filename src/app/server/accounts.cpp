@@ -7,49 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "history/sqlite_statement.h"
+
 namespace tasto::server {
 namespace {
 
+using history::Exec;
 using history::Failure;
+using history::Statement;
 using history::Status;
 using history::StatusOf;
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool ok() const { return code_ == SQLITE_OK; }
-  int code() const { return code_; }
-  Statement& Bind(int i, std::int64_t value) {
-    sqlite3_bind_int64(stmt_, i, value);
-    return *this;
-  }
-  Statement& Bind(int i, const std::string& text) {
-    sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  int Step() {
-    return code_ = ok() || code_ == SQLITE_ROW || code_ == SQLITE_DONE ? sqlite3_step(stmt_) : code_;
-  }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-  std::string Text(int column) const {
-    const unsigned char* text = sqlite3_column_text(stmt_, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column)) : "";
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int code_;
-};
-
-bool Exec(sqlite3* db, const char* sql, Status& status) {
-  const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  if (code == SQLITE_OK) return true;
-  status = StatusOf(db, code);
-  return false;
-}
 
 const char* const kFirstSchema = R"sql(
 CREATE TABLE teachers(
