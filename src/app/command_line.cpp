@@ -94,6 +94,11 @@ const char* const kPreferencesFooter = ToTranslate(
     "      always (default): the introduction at every start; first: only at the first\n"
     "      start in the program's folder; never: straight to the menu.");
 
+const char* const kNamePreferenceFooter = ToTranslate(
+    "  name = TEXT\n"
+    "      the learner's name, as a class report (tastopisarz-postepy --klasa) shows\n"
+    "      it; without it the report names the learner's folder.");
+
 const char* const kReplayPreferencesFooter = ToTranslate(
     "Preferences: DIR/tastopisarz.ini (polish_letters = other-hand-alt | right-alt,\n"
     "intro = always | first | never), as the program reads it beside itself; the command\n"
@@ -141,7 +146,7 @@ std::optional<int> ParseWindowCommand(const std::vector<std::string>& args, Wind
                 Tr("Run in this terminal (it must speak the kitty keyboard protocol); the default "
                    "when there is no display but standard input is a terminal"))
       ->disable_flag_override();
-  line.app.footer(TrS(kFilesFooter) + "\n\n" + Tr(kPreferencesFooter));
+  line.app.footer(TrS(kFilesFooter) + "\n\n" + Tr(kPreferencesFooter) + "\n" + Tr(kNamePreferenceFooter));
   if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
   if (command.intro && command.no_intro)
     return line.Fail(Tr("--intro and --no-intro cannot both be given"), err);
@@ -281,12 +286,16 @@ std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, Pr
       line.app.add_option("--klasa", command.class_dirs, Tr("A class report over the program folders DIR..."))
           ->type_name("DIR...")
           ->expected(1, -1);
-  line.app.footer(Tr(
-      "The report reads the history without changing it and waits for a lock only briefly.\n"
-      "A run already in the history (the same run exported twice) is not imported again.\n"
-      "\n"
-      "Exit codes: 0 done, 1 a history cannot be read or written, 2 usage error, 3 a file\n"
-      "cannot be read or written."));
+  line.app.footer(Tr("The report reads the history without changing it and waits for a lock only briefly.\n"
+                     "A run already in the history (the same run exported twice) is not imported again.\n"
+                     "\n"
+                     "Exit codes: 0 done, 1 a history cannot be read or written, 2 usage error, 3 a file\n"
+                     "cannot be read or written.") +
+                  std::string("\n\n") +
+                  Tr("A class report names each learner by the line name = ... of the learner's\n"
+                     "tastopisarz.ini (in DIR, or for DIR = HOME/.local/share/tastopisarz in\n"
+                     "HOME/.config/tastopisarz/), else by the folder; learners of the same name get\n"
+                     "their folder in brackets."));
   if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
   const int formats = (html_option->count() > 0) + (csv_option->count() > 0) + (json_option->count() > 0);
   if (formats > 1) return line.Fail(Tr("only one of --html, --csv and --json"), err);

@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t kMaxPreferencesBytes = 64 * 1024;
 
 std::string ValuesOf(std::string_view key) {
+  if (key == "name") return Tr("a text of up to 60 characters, no control characters");
   std::string out;
   for (const PreferenceKey& known : kPreferenceKeys) {
     if (known.key != key) continue;

@@ -3,13 +3,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "app/command_line.h"
 #include "app/keyboard_snapshot.h"
+#include "config/host_preferences.h"
 #include "files/safe_file.h"
 #include "history/class_report.h"
 #include "history/export.h"
@@ -64,17 +67,82 @@ int Open(const std::string& file, std::ostream& err) {
   return 0;
 }
 
-std::string FolderName(const std::string& dir) {
+std::filesystem::path WithoutSlashes(const std::string& dir) {
   std::filesystem::path path(dir);
   while (path.has_parent_path() && path.filename().empty()) path = path.parent_path();
+  return path;
+}
+
+// The home folder of an installed program's per-user folder (HOME/.local/share/tastopisarz),
+// or empty for another folder.
+std::filesystem::path HomeOf(const std::string& dir) {
+  const std::filesystem::path path = WithoutSlashes(dir);
+  const std::filesystem::path share = path.parent_path(), local = share.parent_path();
+  if (path.filename() == "tastopisarz" && share.filename() == "share" && local.filename() == ".local")
+    return local.parent_path();
+  return {};
+}
+
+// A learner's folder by its name, or for a per-user folder (all named tastopisarz) by the
+// name of its home.
+std::string FolderName(const std::string& dir) {
+  std::filesystem::path path = WithoutSlashes(dir);
+  if (const std::filesystem::path home = HomeOf(dir); !home.empty()) path = WithoutSlashes(home.string());
   return path.filename().empty() ? dir : path.filename().string();
+}
+
+// The name of a learner's preferences (name = ...): tastopisarz.ini in the folder, or for a
+// per-user folder in HOME/.config/tastopisarz/ as the program keeps it there. A file is read
+// only where the file layer would read it for the folder's owner; empty when there is none.
+std::string NameInPreferences(const std::string& dir, std::ostream& err) {
+  std::vector<std::string> files = {WithSlash(dir) + "tastopisarz.ini"};
+  if (const std::filesystem::path home = HomeOf(dir); !home.empty())
+    files.push_back((home / ".config/tastopisarz/tastopisarz.ini").string());
+  for (const std::string& file : files) {
+    if (const files::Outcome trusted = files::CheckFolderOwnersFile(file); !trusted.ok()) {
+      if (trusted.fault != files::Fault::kSystem || trusted.error != ENOENT)
+        err << kName << ": " << file << ": nie odczytano imienia (" << files::Describe(trusted)
+            << "); uczeń nazwany folderem\n";
+      continue;
+    }
+    const files::ReadResult read = files::ReadRegularFile(file, 64 * 1024);
+    if (!read.outcome.ok()) {
+      if (read.outcome.fault != files::Fault::kSystem || read.outcome.error != ENOENT)
+        err << kName << ": " << file << ": nie odczytano imienia (" << files::Describe(read.outcome)
+            << "); uczeń nazwany folderem\n";
+      continue;
+    }
+    std::vector<PreferenceProblem> problems;  // the learner's to mend, not the report's
+    return ParsePreferences(read.content, problems).name;
+  }
+  return "";
+}
+
+// Each learner's shown name: the preferences' name, else the folder's; a name two learners
+// share gets the folder in brackets, or the whole path where the folders are named alike too.
+void NameLearners(std::vector<history::Learner>& learners, const std::vector<std::string>& dirs,
+                  std::ostream& err) {
+  std::vector<std::string> own(learners.size()), folder(learners.size());
+  std::map<std::string, int> uses, folder_uses;
+  for (std::size_t i = 0; i < learners.size(); ++i) {
+    folder[i] = FolderName(dirs[i]);
+    own[i] = NameInPreferences(dirs[i], err);
+    if (own[i].empty()) own[i] = folder[i];
+    ++uses[own[i]];
+    ++folder_uses[folder[i]];
+  }
+  for (std::size_t i = 0; i < learners.size(); ++i) {
+    learners[i].name = own[i];
+    if (uses[own[i]] < 2) continue;
+    const std::string where = folder_uses[folder[i]] < 2 ? folder[i] : dirs[i];
+    learners[i].name = own[i] == where ? where : own[i] + " (" + where + ")";
+  }
 }
 
 int ClassReport(const ProgressCommand& command, std::ostream& out, std::ostream& err) {
   std::vector<history::Learner> learners;
   for (const std::string& dir : command.class_dirs) {
     history::Learner learner;
-    learner.name = FolderName(dir);
     learner.path = WithSlash(dir) + history::kStoreName;
     if (!Exists(learner.path))
       learner.status = {history::Failure::kCannotOpen, "nie ma pliku " + std::string(history::kStoreName)};
@@ -84,6 +152,7 @@ int ClassReport(const ProgressCommand& command, std::ostream& out, std::ostream&
       err << kName << ": " << learner.path << ": " << DescribeFailure(learner.status) << "\n";
     learners.push_back(std::move(learner));
   }
+  NameLearners(learners, command.class_dirs, err);
   switch (command.format) {
     case ProgressCommand::Format::kCsv: return Write(command.output, history::ClassCsv(learners), out, err);
     case ProgressCommand::Format::kHtml:

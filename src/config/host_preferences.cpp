@@ -1,5 +1,7 @@
 #include "config/host_preferences.h"
 
+#include "text/code_page.h"
+
 namespace tasto {
 
 namespace {
@@ -31,11 +33,23 @@ void ForEachLine(std::string_view text, F line) {
 
 bool Skipped(std::string_view trimmed) { return trimmed.empty() || trimmed[0] == '#'; }
 
+// A name fit to be shown in a terminal, a page and a table: well-formed UTF-8 of at most
+// kMostNameCharacters characters, none of them a control character (C0, DEL, C1).
+bool FitName(std::string_view name) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++characters) {
+    const std::optional<char32_t> c = text::DecodeUtf8(name, i);
+    if (!c || *c < 0x20 || (*c >= 0x7F && *c < 0xA0)) return false;
+  }
+  return characters <= kMostNameCharacters;
+}
+
 }  // namespace
 
-const std::array<PreferenceKey, 2> kPreferenceKeys = {{
+const std::array<PreferenceKey, 3> kPreferenceKeys = {{
     {"polish_letters", {"other-hand-alt", "right-alt", ""}},
     {"intro", {"always", "first", "never"}},
+    {"name", {"", "", ""}},
 }};
 
 std::vector<KeyValueLine> ReadKeyValueLines(std::string_view text, std::vector<PreferenceProblem>& problems) {
@@ -128,6 +142,9 @@ HostPreferences ParsePreferences(std::string_view text, std::vector<PreferencePr
       const std::optional<IntroChoice> value = IntroChoiceNamed(line.value);
       if (value) preferences.intro = *value;
       taken = value.has_value();
+    } else if (line.key == "name") {
+      taken = FitName(line.value);
+      if (taken) preferences.name = line.value;
     }
     if (!taken) problems.push_back({line.line, PreferenceProblem::Kind::kBadValue, line.key, line.value});
   }

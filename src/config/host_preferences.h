@@ -5,6 +5,7 @@
 //   # a comment (a line whose first character other than a blank is '#')
 //   polish_letters = right-alt
 //   intro = first
+//   name = Ania Nowak
 //
 // One `key = value` a line, blanks around either ignored, blank lines and comments skipped,
 // LF or CR LF line ends, a UTF-8 byte order mark at the start allowed. A line that is none of
@@ -57,7 +58,11 @@ enum class IntroChoice : std::uint8_t { kAlways, kFirst, kNever };
 struct HostPreferences {
   PolishLetterAlt polishLetters = PolishLetterAlt::kOtherHand;
   IntroChoice intro = IntroChoice::kAlways;
+  // The learner's name, as a class report shows it: UTF-8 of at most kMostNameCharacters
+  // characters, no control characters; empty when unset (the report names the folder).
+  std::string name;
 };
+inline constexpr std::size_t kMostNameCharacters = 60;
 
 // Every preference: its key, the values it takes (the first the default) and what it does,
 // for the help texts and the tests.
@@ -65,7 +70,7 @@ struct PreferenceKey {
   std::string_view key;
   std::array<std::string_view, 3> values;  // unused ones empty
 };
-extern const std::array<PreferenceKey, 2> kPreferenceKeys;
+extern const std::array<PreferenceKey, 3> kPreferenceKeys;  // name takes any text it allows
 
 // The preferences a file's text gives, with the problems of its lines.
 HostPreferences ParsePreferences(std::string_view text, std::vector<PreferenceProblem>& problems);

@@ -56,7 +56,9 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+// The user is the running one, or for a file another user keeps (CheckFolderOwnersFile) that
+// user.
+bool OwnedByOrRoot(const struct stat& st, uid_t user) { return st.st_uid == user || st.st_uid == 0; }
 
 // The descriptor a name of the /dev/fd kind stands for.
 std::optional<int> DescriptorOfExactName(const std::string& path) {
@@ -84,7 +86,7 @@ struct Resolved {
   std::optional<int> descriptor;
   bool system_link = false;  // a link of /proc (the running program, a descriptor): the system follows it
 };
-Outcome Resolve(std::string path, Resolved& resolved) {
+Outcome Resolve(std::string path, Resolved& resolved, uid_t user = ::geteuid()) {
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
     if (const std::optional<int> fd = DescriptorOfExactName(path)) {
       resolved = {path, fd, true};
@@ -106,7 +108,7 @@ Outcome Resolve(std::string path, Resolved& resolved) {
       resolved = {path, std::nullopt, false};
       return {};
     }
-    if (!OwnedByUserOrRoot(st)) return {Fault::kForeignLink, 0};
+    if (!OwnedByOrRoot(st, user)) return {Fault::kForeignLink, 0};
     std::string target(4096, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
     if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return System(n < 0 ? errno : ENAMETOOLONG);
@@ -367,32 +369,53 @@ ReadResult ReadRegularFile(const std::string& path, std::size_t max_bytes) {
   return result;
 }
 
-Outcome CheckFolder(const std::string& folder) {
+namespace {
+
+// CheckFolder for the folder's user: user, or the owner of the folder when none is given
+// (filled in then).
+Outcome CheckFolderOf(const std::string& folder, std::optional<uid_t>& user) {
 #ifdef __EMSCRIPTEN__
   // The page's file system is the page's own: no other user, and modes it does not keep.
   (void)folder;
+  if (!user) user = ::geteuid();
   return {};
 #else
   Resolved resolved;
-  if (const Outcome outcome = Resolve(WithoutTrailingSlashes(folder), resolved); !outcome.ok())
+  if (const Outcome outcome = Resolve(WithoutTrailingSlashes(folder), resolved, user.value_or(::geteuid()));
+      !outcome.ok())
     return outcome;
   struct stat st {};
   if (::stat(resolved.path.c_str(), &st) != 0) return System(errno);
   if (!S_ISDIR(st.st_mode)) return System(ENOTDIR);
-  if (!OwnedByUserOrRoot(st)) return {Fault::kForeignFolder, 0};
+  if (!user) user = st.st_uid;
+  if (!OwnedByOrRoot(st, *user)) return {Fault::kForeignFolder, 0};
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) return {Fault::kOpenFolder, 0};
   return {};
 #endif
 }
 
-Outcome CheckProgramFile(const std::string& path) {
+Outcome CheckFileOf(const std::string& path, std::optional<uid_t> user) {
+  // For another user's file the folder comes first: it tells whose links are followed.
+  if (!user)
+    if (const Outcome outcome = CheckFolderOf(FolderOf(path), user); !outcome.ok()) return outcome;
   Resolved resolved;
-  if (const Outcome outcome = Resolve(path, resolved); !outcome.ok()) return outcome;
+  if (const Outcome outcome = Resolve(path, resolved, *user); !outcome.ok()) return outcome;
   if (resolved.descriptor) return {Fault::kNotRegular, 0};
-  if (const Outcome outcome = CheckFolder(FolderOf(path)); !outcome.ok()) return outcome;
-  if (FolderOf(resolved.path) != FolderOf(path)) return CheckFolder(FolderOf(resolved.path));
+  if (const Outcome outcome = CheckFolderOf(FolderOf(path), user); !outcome.ok()) return outcome;
+  if (FolderOf(resolved.path) != FolderOf(path)) return CheckFolderOf(FolderOf(resolved.path), user);
   return {};
 }
+
+}  // namespace
+
+Outcome CheckFolder(const std::string& folder) {
+  std::optional<uid_t> user = ::geteuid();
+  return CheckFolderOf(folder, user);
+}
+
+Outcome CheckProgramFile(const std::string& path) { return CheckFileOf(path, ::geteuid()); }
+
+Outcome CheckFolderOwnersFile(const std::string& path) { return CheckFileOf(path, std::nullopt); }
 
 LookUp LookUpFile(const std::string& path) {
   LookUp look_up;

@@ -119,6 +119,12 @@ Outcome CheckFolder(const std::string& folder);
 // and no link at path is another user's. A file that is not there yet is fine.
 Outcome CheckProgramFile(const std::string& path);
 
+// The same rule for a file that another user keeps in a folder of their own (a learner's
+// preferences, read for a teacher's report): that folder's owner stands for the user, so the
+// folder must be theirs or root's that no one else may write to, and a link at path must be
+// theirs or root's. A folder the running user owns is checked exactly as CheckProgramFile.
+Outcome CheckFolderOwnersFile(const std::string& path);
+
 // Does a file (of any kind) exist at path, its links followed (the user's or root's only)?
 // exists is false for "no such file" only; every other failure of the look-up is in
 // outcome.

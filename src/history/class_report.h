@@ -11,7 +11,7 @@
 namespace tasto::history {
 
 struct Learner {
-  std::string name;  // the folder's name
+  std::string name;  // as shown: the learner's name = ..., else the folder's
   std::string path;  // the store
   Progress progress;
   Status status;  // why the store could not be read, if it could not

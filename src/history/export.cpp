@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "config/host_preferences.h"
+
 namespace tasto::history {
 
 std::string JsonString(const std::string& text) {
@@ -304,6 +306,11 @@ bool ParseExport(const std::string& json, std::vector<StoredRun>& runs, std::str
          number(item, "backspaces", 0, 1e9, false, v[10]) && text(item, "uid", run.uid) &&
          text(item, "local", run.local) && text(item, "grade", run.grade) &&
          text(item, "altRule", run.altRule);
+    // An export older than the Alt rule has none: the run's rule stays unknown.
+    if (ok && !run.altRule.empty() && !PolishLetterAltNamed(run.altRule)) {
+      ok = false;
+      field_error = "złe pole \"altRule\"";
+    }
     if (ok) {
       const Value* aborted = member(item, "aborted");
       run.aborted = aborted && aborted->kind == Value::kBool && aborted->boolean;

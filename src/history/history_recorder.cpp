@@ -86,7 +86,7 @@ RunObserver Recorder::Observer() {
 void Recorder::Record(const RunRecord& run) {
   const std::time_t at = options_.clock();
   if (!options_.background) {
-    std::vector<StoredRun> runs{MakeStoredRun(run, at, options_.altRule)};
+    std::vector<StoredRun> runs{MakeStoredRun(run, at)};
     Write(runs);
     return;
   }
@@ -131,7 +131,7 @@ void Recorder::Work() {
     std::vector<StoredRun> runs;
     while (!queue_.empty()) {
       Pending& next = queue_.front();
-      runs.push_back(next.stored ? std::move(*next.stored) : MakeStoredRun(next.run, next.at, options_.altRule));
+      runs.push_back(next.stored ? std::move(*next.stored) : MakeStoredRun(next.run, next.at));
       queue_.pop_front();
     }
     busy_ = true;

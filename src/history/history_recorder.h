@@ -31,7 +31,6 @@ class Recorder {
     int busy_ms = 2000;                             // how long a write waits for another program's lock
     std::function<std::time_t()> clock{};           // the host's wall clock; time() when empty
     std::function<void(const std::string&)> say{};  // the one message; standard error when empty
-    std::string altRule{};                          // stored with every run
     bool closeAfterWrite = false;  // the store closed after each write (so that others may read it)
   };
   explicit Recorder(Options options);

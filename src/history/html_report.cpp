@@ -92,10 +92,14 @@ std::string LevelChartSvg(const Progress& progress, int level) {
   svg += "<polyline fill=\"none\" stroke=\"#1565c0\" stroke-width=\"2\" points=\"" + speed_points + "\"/>\n";
   svg +=
       "<polyline fill=\"none\" stroke=\"#c62828\" stroke-width=\"2\" points=\"" + precision_points + "\"/>\n";
-  // Points with their figures, for the eye and for a reader of the file (at most one a few pixels).
+  // Each line's points marked, so that a line of one day (a point, which a polyline does not
+  // draw) shows too; the speed's mark carries the day's figures, for the eye and for a reader
+  // of the file. At most one mark a few pixels.
   const std::size_t every = std::max<std::size_t>(1, days.size() / 60);
   for (std::size_t i = 0; i < days.size(); i += every) {
-    svg += "<circle cx=\"" + Num(x_of(i), 1) + "\" cy=\"" + Num(y_speed(days[i].speed), 1) +
+    svg += "<circle class=\"precision\" cx=\"" + Num(x_of(i), 1) + "\" cy=\"" +
+           Num(y_precision(days[i].precision), 1) + "\" r=\"2.5\" fill=\"#c62828\"/>\n";
+    svg += "<circle class=\"speed\" cx=\"" + Num(x_of(i), 1) + "\" cy=\"" + Num(y_speed(days[i].speed), 1) +
            "\" r=\"2.5\" fill=\"#1565c0\" data-day=\"" + days[i].day + "\" data-speed=\"" +
            Num(days[i].speed, 1) + "\" data-precision=\"" + Num(days[i].precision, 1) + "\"><title>" +
            days[i].day + ": " + Num(days[i].speed, 1) + " WPM, " + Num(days[i].precision, 1) +
@@ -231,7 +235,7 @@ std::string HtmlPanel(const Progress& progress, const KeyboardPicture& picture) 
   html += "<h2>Oceny w lekcjach</h2>\n" + GradeChartSvg(progress);
   html +=
       "<table class=\"lessons\">\n<tr><th>lekcja</th><th>przebiegi</th><th>najlepsza prędkość</th>"
-      "<th>najlepsza precyzja</th><th>najlepsza ocena</th><th>ostatnio</th></tr>\n";
+      "<th>najlepsza precyzja</th><th>najlepsza ocena</th><th>ostatnio (Alt polskich liter)</th></tr>\n";
   for (const LessonSummary& lesson : Lessons(progress)) {
     html += "<tr data-lesson=\"" + std::to_string(lesson.lesson) + "\"><td>" + std::to_string(lesson.lesson) +
             "</td><td>" + std::to_string(lesson.runs) + "</td>";
@@ -242,7 +246,10 @@ std::string HtmlPanel(const Progress& progress, const KeyboardPicture& picture) 
     html += "<td>" + std::to_string(lesson.bestSpeed) + " WPM</td><td>" +
             std::to_string(lesson.bestPrecision) + " %</td><td class=\"t\">" + lesson.bestGrade +
             "</td><td class=\"t\">" + std::to_string(lesson.latest->speed) + " WPM, " +
-            std::to_string(lesson.latest->precision) + " %, " + lesson.latest->grade + "</td></tr>\n";
+            std::to_string(lesson.latest->precision) + " %, " + lesson.latest->grade;
+    if (const std::string alt = AltRuleLabel(lesson.latest->altRule); !alt.empty())
+      html += ", <span class=\"alt\">" + alt + "</span>";
+    html += "</td></tr>\n";
   }
   html += "</table>\n<h2>Błędy na klawiaturze</h2>\n" + HeatMapSvg(progress, picture);
   const std::vector<WeakKey> weak = WeakestKeys(progress.keys, 10);

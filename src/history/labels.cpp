@@ -16,6 +16,12 @@ int GradeRank(const std::string& grade) {
   return 0;
 }
 
+std::string AltRuleLabel(const std::string& rule) {
+  if (rule == "right-alt") return "prawy Alt";
+  if (rule == "other-hand-alt") return "Alt drugiej ręki";
+  return "";
+}
+
 std::string ModifierNames(std::uint8_t mods) {
   static const char* const kNames[] = {"lewy Shift", "prawy Shift", "lewy Alt", "prawy Alt"};
   std::string out;

@@ -19,6 +19,9 @@ std::string ModifierNames(std::uint8_t mods);
 // A count with its noun in the Polish form the number asks for: one for 1 ("1 błąd"), few for
 // 2-4, 22-24, … but 12-14 ("3 błędy"), many for the rest ("5 błędów", "12 błędów").
 std::string CountText(std::uint64_t count, const char* one, const char* few, const char* many);
+// Which Alt typed the Polish letters, in a few words: "prawy Alt" (right-alt), "Alt drugiej
+// ręki" (other-hand-alt); empty for a rule not known.
+std::string AltRuleLabel(const std::string& rule);
 // "1 raz", "2 razy", "5 razy".
 std::string TimesText(std::uint64_t count);
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <random>
 
+#include "config/host_preferences.h"
+
 namespace tasto::history {
 namespace {
 
@@ -26,7 +28,7 @@ std::string LocalTimeText(std::time_t at) {
   return text;
 }
 
-StoredRun MakeStoredRun(const RunRecord& run, std::time_t at, const std::string& altRule) {
+StoredRun MakeStoredRun(const RunRecord& run, std::time_t at) {
   StoredRun stored;
   stored.uid = NewUid(at);
   stored.at = at;
@@ -43,7 +45,7 @@ StoredRun MakeStoredRun(const RunRecord& run, std::time_t at, const std::string&
     stored.grade = run.grade;
   }
   stored.polish = static_cast<int>(run.polishMode);
-  stored.altRule = altRule;
+  stored.altRule = NameOf(run.polishLetters);
   constexpr std::uint32_t kDay = 24u * 3600u * 100u;
   stored.elapsed = run.endHundredths >= run.startHundredths ? run.endHundredths - run.startHundredths
                                                             : run.endHundredths + kDay - run.startHundredths;

@@ -27,13 +27,15 @@ struct StoredRun {
   int speed = 0, precision = 0;
   std::string grade;          // UTF-8
   int polish = 0;             // PolishMode
-  std::string altRule;        // how Polish letters are typed with Alt; empty when not known
+  // Which Alt typed the Polish letters, as the preference names it (right-alt,
+  // other-hand-alt); empty for a run recorded before the rule was kept.
+  std::string altRule;
   std::uint32_t elapsed = 0;  // hundredths from the first key to the end (also of an aborted run)
   RunTally tally;             // empty unless loaded with the keys
 };
 
 // A run's row, with the wall clock reading at.
-StoredRun MakeStoredRun(const RunRecord& run, std::time_t at, const std::string& altRule = "");
+StoredRun MakeStoredRun(const RunRecord& run, std::time_t at);
 // "YYYY-MM-DD HH:MM:SS" in local time.
 std::string LocalTimeText(std::time_t at);
 

@@ -74,7 +74,7 @@ std::string TextReport(const Progress& progress, const std::string& path, int la
 
   out +=
       "\nLekcja   przebiegi   najlepiej: prędkość  precyzja  ocena            ostatnio: prędkość  precyzja  "
-      "ocena\n";
+      "ocena · Alt polskich liter\n";
   for (const LessonSummary& lesson : Lessons(progress)) {
     out +=
         "  " + Pad(std::to_string(lesson.lesson), 4, true) + "  " + Pad(std::to_string(lesson.runs), 9, true);
@@ -85,7 +85,9 @@ std::string TextReport(const Progress& progress, const std::string& path, int la
     out += "  " + Pad(std::to_string(lesson.bestSpeed) + " WPM", 19, true) + "  " +
            Pad(std::to_string(lesson.bestPrecision) + " %", 8, true) + "  " + Pad(lesson.bestGrade, 15) +
            "  " + Pad(std::to_string(lesson.latest->speed) + " WPM", 18, true) + "  " +
-           Pad(std::to_string(lesson.latest->precision) + " %", 8, true) + "  " + lesson.latest->grade + "\n";
+           Pad(std::to_string(lesson.latest->precision) + " %", 8, true) + "  " + lesson.latest->grade;
+    if (const std::string alt = AltRuleLabel(lesson.latest->altRule); !alt.empty()) out += " · " + alt;
+    out += "\n";
   }
 
   const std::vector<WeakKey> weak = WeakestKeys(progress.keys, 10);

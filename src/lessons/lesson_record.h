@@ -40,6 +40,7 @@ struct RunRecord {
   int lesson = 0;  // 1..35
   ExerciseMode mode = ExerciseMode::KeyboardOnly;
   PolishMode polishMode = PolishMode::kSoftwareFont;
+  PolishLetterAlt polishLetters = PolishLetterAlt::kOtherHand;  // which Alt typed the Polish letters
   std::uint32_t startHundredths = 0;  // the run's start and end as clock readings (hundredths
   std::uint32_t endHundredths = 0;    // of a second since midnight, ClockReading)
   bool aborted = false;               // left with Esc before the end: no figures below

@@ -72,6 +72,7 @@ LessonRecord RunLesson(int number, const RunObserver& observer) {
     run.lesson = number;
     run.mode = lesson.mode;
     run.polishMode = polish_mode;
+    run.polishLetters = TheRun().polishLetters;
     const std::uint32_t start = ClockNow();
     std::uint16_t errors = 0;
     bool aborted = false;

@@ -12,7 +12,9 @@
 #   a sticky folder of root's (as /tmp), TAST.BAK planted by ola as a link to ala's
 #     .bashrc: the recovery never writes through it and stops before TAST.CFG is touched;
 #   root in ola's folder, TAST.BAK a link to a missing file of a root-only folder: nothing
-#     is made there.
+#     is made there;
+#   a teacher's class report (as root) over ala's folder, ala's folder with a tastopisarz.ini
+#     that is ola's link, and the lab open to all: only ala's own file names her.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 if [ "$(id -u)" -ne 0 ] || ! command -v useradd >/dev/null || ! command -v setpriv >/dev/null; then
@@ -112,6 +114,26 @@ code=$?
 [ ! -e "$work/root-only/made-by-root" ] || fail "root made a file through ola's link"
 [ "$code" -ne 0 ] && grep -q "Runtime error 5" "$work/out" || fail "root in ola's folder: exit $code: $(tail -3 "$work/out")"
 [ "$(cat "$theirs/TAST.CFG")" = "$(printf 'zepsute=1\r')" ] || fail "root replaced ola's TAST.CFG"
+
+# The class report names a learner by the preferences of her own folder only.
+postepy=$build/tastopisarz-postepy
+if [ -x "$postepy" ]; then
+  mine=$work/ala-own
+  planted=$work/ala-planted
+  mkdir "$mine" "$planted"
+  printf 'name = Ala Nowak\n' >"$mine/tastopisarz.ini"
+  printf 'name = Ala Podrobiona\n' >"$work/home-$ola/fake.ini"
+  chown "$ola:$ola" "$work/home-$ola/fake.ini"
+  chmod 0755 "$work/home-$ola"
+  ln -s "$work/home-$ola/fake.ini" "$planted/tastopisarz.ini"
+  chown -h "$ola:$ola" "$planted/tastopisarz.ini"
+  printf 'name = Ala z pracowni\n' >"$lab/tastopisarz.ini"
+  chown -R "$ala:$ala" "$mine" "$planted"
+  chmod 0755 "$mine" "$planted"
+  "$postepy" --klasa "$mine" "$planted" "$lab" --csv >"$work/out" 2>"$work/err"
+  names=$(cut -d, -f1 "$work/out" | tail -n +2 | tr '\n' '|')
+  [ "$names" = "Ala Nowak|ala-planted|lab|" ] || fail "the class report's names: $names ($(cat "$work/err"))"
+fi
 
 [ $failed -eq 0 ] && echo "PASS: no link of another user followed, no folder of another user or open to all written"
 exit $failed

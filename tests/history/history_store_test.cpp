@@ -135,7 +135,9 @@ TEST(KeyTally, TellsTheKindsOfMistakeApart) {
 TEST(HistoryStore, KeepsARunWithItsKeysAndTotalsAndSkipsARunItHolds) {
   TempDir dir;
   const std::string path = dir.File(kStoreName);
-  const StoredRun run = MakeStoredRun(SampleRun(), 1'800'000'000, "prawy Alt");
+  RunRecord sample = SampleRun();
+  sample.polishLetters = PolishLetterAlt::kRightAlt;
+  const StoredRun run = MakeStoredRun(sample, 1'800'000'000);
   {
     Status status;
     std::unique_ptr<Store> store = Store::Open(path, Store::Access::kWrite, 1000, status);
@@ -167,7 +169,7 @@ TEST(HistoryStore, KeepsARunWithItsKeysAndTotalsAndSkipsARunItHolds) {
   EXPECT_EQ(got.hundredths, 1500u);
   EXPECT_EQ(got.elapsed, 1500u);
   EXPECT_EQ(got.grade, "dobry");
-  EXPECT_EQ(got.altRule, "prawy Alt");
+  EXPECT_EQ(got.altRule, "right-alt");
   EXPECT_EQ(got.tally.backspaces, 1u);
   EXPECT_EQ(got.tally.keys.size(), 4u);
   ASSERT_EQ(got.tally.wrong.size(), 2u);

@@ -3,6 +3,8 @@
 // many folders; and the keyboard picture the heat map is drawn on is the program's own.
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ std::vector<StoredRun> TwoRuns() {
   finished.speed = 18;
   finished.precision = 96;
   finished.grade = "mierna";
+  finished.polishLetters = PolishLetterAlt::kRightAlt;
   const auto press = [](std::uint8_t want, ModifierFlags want_mods, std::uint8_t got, ModifierFlags got_mods,
                         PressOutcome outcome) {
     return PressRecord{.position = 1,
@@ -56,7 +59,7 @@ std::vector<StoredRun> TwoRuns() {
   aborted.aborted = true;
   aborted.endHundredths = 700;
   aborted.presses.push_back(press(kJ, {}, kJ, {}, PressOutcome::kRight));
-  return {MakeStoredRun(finished, 1'766'000'000, "prawy Alt"), MakeStoredRun(aborted, 1'766'090'000)};
+  return {MakeStoredRun(finished, 1'766'000'000), MakeStoredRun(aborted, 1'766'090'000)};
 }
 
 void MakeStore(const TempDir& dir, const std::vector<StoredRun>& runs) {
@@ -121,6 +124,15 @@ TEST(ProgressTool, TheHtmlReportIsSelfContainedAndItsSvgCarriesTheRunsFigures) {
   // The level II chart's day point and the lesson's grade bar.
   EXPECT_NE(html.find("data-level=\"2\""), std::string::npos);
   EXPECT_NE(html.find("data-speed=\"18.0\" data-precision=\"96.0\""), std::string::npos);
+  // Its runs are of one day: each line is a single point, marked where it stands (middle of
+  // the plot; speed 18 of a 20 WPM scale, precision 96 of 100 %).
+  const std::size_t chart = html.find("data-level=\"2\""), end = html.find("</svg>", chart);
+  const std::string level_two = html.substr(chart, end - chart);
+  EXPECT_NE(level_two.find("points=\"320.0,40.0 \""), std::string::npos) << level_two;
+  EXPECT_NE(level_two.find("points=\"320.0,30.4 \""), std::string::npos) << level_two;
+  EXPECT_NE(level_two.find("<circle class=\"speed\" cx=\"320.0\" cy=\"40.0\" r=\"2.5\""), std::string::npos);
+  EXPECT_NE(level_two.find("<circle class=\"precision\" cx=\"320.0\" cy=\"30.4\" r=\"2.5\""),
+            std::string::npos);
   EXPECT_NE(html.find("data-lesson=\"23\" data-best=\"mierna\""), std::string::npos);
   // The heat map: F with one error (the wrong Shift) and S with one, the left Shift pressed
   // wrongly once; drawn over the picture's own rows.
@@ -176,7 +188,7 @@ TEST(ProgressTool, AnExportImportsIntoAnotherFolderAsItWasAndOnlyOnce) {
   // The CSV of the runs: a header and a row a run.
   const ToolRun csv = Tool({home.Path().string(), "--csv"});
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);
-  EXPECT_NE(csv.out.find(",23,2,2,0,45,2,3000,18,96,mierna,1,prawy Alt,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",23,2,2,0,45,2,3000,18,96,mierna,1,right-alt,"), std::string::npos) << csv.out;
 }
 
 TEST(ProgressTool, ABrokenImportChangesNothingAndSaysWhere) {
@@ -192,6 +204,8 @@ TEST(ProgressTool, ABrokenImportChangesNothingAndSaysWhere) {
        "złe pole \"speed\""},
       {"{\"runs\": [{\"at\": 1, \"lesson\": 3, \"mode\": 1}\n", "wiersz 2"},
       {"[1, 2]", "brak listy \"runs\""},
+      {"{\"runs\": [{\"at\": 1, \"lesson\": 3, \"mode\": 1, \"altRule\": \"lewy Alt\"}]}",
+       "złe pole \"altRule\""},
       {"", "nieoczekiwany koniec"},
   };
   for (const auto& c : cases) {
@@ -232,6 +246,50 @@ TEST(ProgressTool, TheClassReportReadsEveryLearnersFolder) {
   EXPECT_NE(csv.err.find("nie ma pliku historia.sqlite"), std::string::npos) << csv.err;
   const ToolRun text = Tool({"--klasa", ala.Path().string(), bartek.Path().string()});
   EXPECT_NE(text.out.find("Shift po złej stronie: 2 razy"), std::string::npos) << text.out;
+}
+
+// Learners by the name of their preferences, else by folder (a per-user folder by its home);
+// a name two learners share gets the folder; a file others could have put there, or a name
+// that is no fit text, is not taken.
+TEST(ProgressTool, TheClassReportNamesLearnersByTheirPreferences) {
+  TempDir root;
+  const std::filesystem::path base = root.Path();
+  const auto learner = [&](const std::string& folder, const std::string& ini) {
+    std::filesystem::create_directories(base / folder);
+    if (!ini.empty()) std::ofstream(base / folder / "tastopisarz.ini") << ini;
+    return (base / folder).string();
+  };
+  const std::vector<std::string> dirs = {
+      learner("a1", "# klasa 3b\nname = Ala Kowalska\n"),
+      learner("a2", "intro = never\r\nname =   Ala Kowalska  \r\n"),
+      learner("bartek", ""),
+      learner("zenek", "name = Zenek\x1b[2J\n"),
+      learner("otwarty", "name = Podrzucony\n"),
+      learner("home/ola/.local/share/tastopisarz", ""),
+      learner("home/ewa/.local/share/tastopisarz", ""),
+  };
+  std::filesystem::permissions(base / "otwarty", std::filesystem::perms::group_write,
+                               std::filesystem::perm_options::add);
+  std::filesystem::create_directories(base / "home/ewa/.config/tastopisarz");
+  std::ofstream(base / "home/ewa/.config/tastopisarz/tastopisarz.ini") << "name = Ewa Żółkiewska\n";
+  std::vector<std::string> args = {"--klasa"};
+  args.insert(args.end(), dirs.begin(), dirs.end());
+  args.push_back("--csv");
+  const ToolRun csv = Tool(args);
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  std::istringstream lines(csv.out);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(',')));
+  const std::vector<std::string> expected = {
+      "uczen", "Ala Kowalska (a1)", "Ala Kowalska (a2)", "bartek", "zenek", "otwarty",
+      "ola",   "Ewa Żółkiewska"};
+  EXPECT_EQ(names, expected);
+  EXPECT_NE(csv.err.find("otwarty/tastopisarz.ini: nie odczytano imienia"), std::string::npos) << csv.err;
+
+  // The same folder name twice (two homes' per-user folders): the whole path tells them apart.
+  learner("x/ola/.local/share/tastopisarz", "");
+  const ToolRun text = Tool({"--klasa", dirs[5], (base / "x/ola/.local/share/tastopisarz").string()});
+  EXPECT_NE(text.out.find("ola (" + dirs[5] + ")"), std::string::npos) << text.out;
 }
 
 TEST(KeyboardSnapshot, EveryKeyStandsWhereThePictureDrawsIt) {
