@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,11 +34,12 @@ TEST(CellPainter, TheFirstFrameDrawsEveryCellThenOnlyWhatChanged) {
   screen.Put('x');
   EXPECT_EQ(Paint(painter, screen, font), "\x1b[3;5H\x1b[93;44mx");
   EXPECT_EQ(painter.CellsWritten(), 1);
-  // The same colours again: no colour change; the cursor goes home afterwards.
+  // The same colours again: no colour change, one column skipped; the cursor goes home
+  // afterwards.
   screen.GoTo(7, 3);
   screen.Put('y');
   screen.GoTo(1, 1);
-  EXPECT_EQ(Paint(painter, screen, font), "\x1b[3;7Hy\x1b[1;1H");
+  EXPECT_EQ(Paint(painter, screen, font), "\x1b[Cy\x1b[H");
   // Only the foreground changes; a blank on the old background needs no colour at all.
   screen.GoTo(9, 3);
   screen.SetAttribute(0x14);
@@ -42,6 +47,186 @@ TEST(CellPainter, TheFirstFrameDrawsEveryCellThenOnlyWhatChanged) {
   screen.SetAttribute(0x17);
   screen.Put(' ');
   EXPECT_EQ(Paint(painter, screen, font), "\x1b[3;9H\x1b[31mz ");
+}
+
+// Each move is the shortest that gets there from where the terminal's cursor is.
+TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
+  pc::TextScreen screen;
+  pc::Font font;
+  pc::CellPainter painter;
+  Paint(painter, screen, font);
+  struct Case {
+    int from_column, from_row, to_column, to_row;
+    const char* move;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {10, 5, 11, 5, "\x1b[C"},   {10, 5, 14, 5, "\x1b[4C"},  {10, 5, 9, 5, "\x1b[D"},
+      {10, 5, 1, 5, "\r"},        {70, 5, 20, 5, "\x1b[20G"}, {10, 5, 10, 6, "\x1b[B"},
+      {10, 5, 10, 2, "\x1b[3A"},  {10, 20, 10, 3, "\x1b[3d"},  {10, 15, 1, 16, "\r\x1b[B"},
+      {10, 5, 1, 7, "\x1b[7H"},   {20, 15, 21, 16, "\x1b[B\x1b[C"}, {10, 5, 12, 6, "\x1b[6;12H"},
+      {30, 15, 28, 14, "\x1b[A\x1b[2D"}, {10, 5, 40, 9, "\x1b[9;40H"}, {10, 5, 1, 1, "\x1b[H"},
+      {10, 5, 30, 1, "\x1b[;30H"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    screen.GoTo(c.from_column, c.from_row);
+    Paint(painter, screen, font);
+    screen.GoTo(c.to_column, c.to_row);
+    EXPECT_EQ(Paint(painter, screen, font), c.move)
+        << c.from_column << "," << c.from_row << " -> " << c.to_column << "," << c.to_row;
+  }
+}
+
+// A terminal that reads the sequences the painter writes (placements absolute and relative,
+// colours, the clear, the wait to wrap after the last column): what it shows must be the
+// screen, whatever changed and wherever the cursor was, at any origin.
+class ModelTerminal {
+ public:
+  ModelTerminal(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows) {}
+
+  void Feed(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b) {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[');
+        std::size_t end = i + 2;
+        while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+        ASSERT_LT(end, bytes.size());
+        Csi(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+        continue;
+      }
+      if (c == '\r') {
+        x_ = 0;
+        wrap_ = false;
+        ++i;
+        continue;
+      }
+      ASSERT_GE(c, 0x20) << "a control byte " << int(c);
+      std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      if (wrap_) {
+        x_ = 0;
+        y_ = std::min(y_ + 1, rows_ - 1);
+        wrap_ = false;
+      }
+      cells_[y_ * columns_ + x_] = {bytes.substr(i, length), sgr_};
+      if (x_ == columns_ - 1) wrap_ = true;
+      else ++x_;
+      i += length;
+    }
+  }
+  // The cell at (column, row) of the terminal, from 1: its UTF-8 and the SGR numbers in force.
+  std::pair<std::string, std::string> At(int column, int row) const {
+    const auto& cell = cells_[(row - 1) * columns_ + column - 1];
+    return {cell.text, cell.sgr};
+  }
+  int X() const { return x_ + 1; }
+  int Y() const { return y_ + 1; }
+
+  // The pen as text: foreground, background and blink, or "bg" alone for a blank.
+  static std::string PenOf(std::uint8_t attr, bool blank) {
+    const int pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const std::string background = std::to_string(40 + pc_to_ansi[(attr >> 4) & 7]);
+    if (blank) return background;
+    return std::to_string((attr & 8 ? 90 : 30) + pc_to_ansi[attr & 7]) + "/" + background + "/" +
+           (attr & 0x80 ? "5" : "25");
+  }
+
+ private:
+  struct ModelCell {
+    std::string text = " ";
+    std::string sgr;
+  };
+  void Csi(const std::string& params, char final) {
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t semicolon = params.find(';', start);
+      const std::string part = params.substr(start, semicolon - start);
+      numbers.push_back(part.empty() ? 0 : std::stoi(part));
+      if (semicolon == std::string::npos) break;
+      start = semicolon + 1;
+    }
+    const int n = std::max(numbers[0], 1);
+    wrap_ = false;
+    switch (final) {
+      case 'H':
+        y_ = std::max(numbers[0], 1) - 1;
+        x_ = (numbers.size() > 1 ? std::max(numbers[1], 1) : 1) - 1;
+        break;
+      case 'G': x_ = n - 1; break;
+      case 'd': y_ = n - 1; break;
+      case 'C': x_ = std::min(x_ + n, columns_ - 1); break;
+      case 'D': x_ = std::max(x_ - n, 0); break;
+      case 'A': y_ = std::max(y_ - n, 0); break;
+      case 'B': y_ = std::min(y_ + n, rows_ - 1); break;
+      case 'J': for (ModelCell& cell : cells_) cell = {" ", background_}; break;
+      case 'm':
+        for (const int p : numbers) {
+          if (p == 0) foreground_ = "37", background_ = "40", blink_ = "25";
+          else if (p == 5 || p == 25) blink_ = std::to_string(p);
+          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) foreground_ = std::to_string(p);
+          else if (p >= 40 && p <= 47) background_ = std::to_string(p);
+          else ADD_FAILURE() << "SGR " << p;
+        }
+        break;
+      default: ADD_FAILURE() << "CSI final " << final;
+    }
+    sgr_ = foreground_ + "/" + background_ + "/" + blink_;
+  }
+
+  int columns_, rows_;
+  std::vector<ModelCell> cells_;
+  int x_ = 0, y_ = 0;
+  bool wrap_ = false;
+  std::string foreground_ = "37", background_ = "40", blink_ = "25", sgr_ = "37/40/25";
+};
+
+TEST(CellPainter, AModelTerminalFedTheFramesShowsTheScreen) {
+  for (const auto& [origin_column, origin_row] : {std::pair{1, 1}, std::pair{11, 4}}) {
+    pc::TextScreen screen;
+    pc::Font font;
+    pc::CellPainter painter;
+    painter.Invalidate(origin_column, origin_row);
+    ModelTerminal terminal(100, 32);
+    std::uint32_t random = 12345;
+    auto next = [&](std::uint32_t below) {
+      random = random * 1103515245u + 12345u;
+      return (random >> 8) % below;
+    };
+    for (int frame = 0; frame < 200; ++frame) {
+      // A few cells here and there, a run along a row, characters of every kind.
+      const int changes = 1 + static_cast<int>(next(12));
+      for (int k = 0; k < changes; ++k) {
+        screen.GoTo(1 + static_cast<int>(next(80)), 1 + static_cast<int>(next(25)));
+        screen.SetAttribute(static_cast<std::uint8_t>(next(256)));
+        const int run = 1 + static_cast<int>(next(4));
+        for (int r = 0; r < run; ++r) screen.Put(static_cast<std::uint8_t>(next(3) == 0 ? ' ' : 32 + next(224)));
+      }
+      screen.GoTo(1 + static_cast<int>(next(80)), 1 + static_cast<int>(next(25)));
+      std::string out;
+      painter.Paint(screen, font, out);
+      terminal.Feed(out);
+      ASSERT_EQ(terminal.X(), origin_column + screen.Column() - 1) << "frame " << frame;
+      ASSERT_EQ(terminal.Y(), origin_row + screen.Row() - 1) << "frame " << frame;
+      for (int row = 1; row <= pc::TextScreen::kRows; ++row) {
+        for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
+          const pc::Cell& cell = screen.At(column, row);
+          std::string want;
+          pc::AppendUtf8Char(want, pc::PrintableOf(font.UnicodeOf(cell.ch)));
+          const bool blank = want == " " || want == "\u00A0";
+          const auto [text, pen] = terminal.At(origin_column + column - 1, origin_row + row - 1);
+          ASSERT_EQ(text, want) << "frame " << frame << " at " << column << "," << row;
+          const std::string shown_pen = blank ? pen.substr(pen.find('/') + 1, 2) : pen;
+          ASSERT_EQ(shown_pen, ModelTerminal::PenOf(cell.attr, blank))
+              << "frame " << frame << " at " << column << "," << row;
+        }
+      }
+    }
+  }
 }
 
 TEST(CellPainter, ColoursBlinkAndCharactersAsTheTerminalNamesThem) {
@@ -61,7 +246,7 @@ TEST(CellPainter, ColoursBlinkAndCharactersAsTheTerminalNamesThem) {
   screen.Put(0x86);
   screen.Put(0x87);
   screen.GoTo(80, 25);
-  EXPECT_EQ(Paint(painter, screen, font), "\x1b[25;1H\x1b[97;41;5m┌ą \x1b[25;80H");
+  EXPECT_EQ(Paint(painter, screen, font), "\x1b[25H\x1b[97;41;5m┌ą \x1b[80G");
 }
 
 TEST(CellPainter, TheScreenSitsAtItsOriginAndTheLastColumnPlacesTheCursorAnew) {

@@ -61,9 +61,23 @@ class Screen:
             m = re.match(r"\x1b\[([0-9;:?<>=$ ]*)([@-~])", s[i:])
             if m:
                 params, final = m.group(1), m.group(2)
-                if final == "H" and not params.startswith("?"):
+                plain = not params or params[0] in "0123456789;"
+                n = int(params) if params.isdigit() else 1
+                if final == "H" and plain:
                     parts = [int(p) if p else 1 for p in (params.split(";") + ["", ""])[:2]]
                     self.y, self.x = parts[0] - 1, parts[1] - 1
+                elif final == "G" and plain:
+                    self.x = n - 1
+                elif final == "d" and plain:
+                    self.y = n - 1
+                elif final == "C" and plain:
+                    self.x = min(self.x + n, self.columns - 1)
+                elif final == "D" and plain:
+                    self.x = max(self.x - n, 0)
+                elif final == "A" and plain:
+                    self.y = max(self.y - n, 0)
+                elif final == "B" and plain:
+                    self.y = min(self.y + n, self.rows - 1)
                 elif final == "J" and params == "2":
                     self.cells = [[" "] * self.columns for _ in range(self.rows)]
                 i += m.end()

@@ -1,5 +1,7 @@
 #include "pc/terminal/cell_painter.h"
 
+#include <algorithm>
+
 namespace pc {
 namespace {
 
@@ -9,14 +11,21 @@ int TerminalColourOf(int pc_colour) {
   return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
 }
 
-void AppendNumber(std::string& out, int n) {
+// Writes n's decimal digits at out; returns how many.
+std::size_t AppendNumber(char* out, int n) {
   char digits[8];
-  int count = 0;
+  std::size_t count = 0;
   do {
     digits[count++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n > 0 && count < 8);
-  while (count > 0) out += digits[--count];
+  for (std::size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+  return count;
+}
+
+void AppendNumber(std::string& out, int n) {
+  char digits[8];
+  out.append(digits, AppendNumber(digits, n));
 }
 
 }  // namespace
@@ -60,11 +69,60 @@ void CellPainter::Invalidate(int origin_column, int origin_row) {
 
 void CellPainter::MoveTo(int column, int row, std::string& out) {
   if (column == cursor_column_ && row == cursor_row_) return;
-  out += "\x1b[";
-  AppendNumber(out, origin_row_ + row - 1);
-  out += ';';
-  AppendNumber(out, origin_column_ + column - 1);
-  out += 'H';
+  // The terminal's own row and column, counted from 1.
+  const int to_row = origin_row_ + row - 1, to_column = origin_column_ + column - 1;
+  // The shortest of the sequences that get there, each of one or two parts (a parameter of
+  // 1 left out: it is the default). From an unknown place only the absolute one will do.
+  char best[24];
+  std::size_t best_size = 0;
+  auto consider = [&](std::string_view lead, int n, char final, int second_n = 0, char second_final = 0) {
+    char bytes[24];
+    std::size_t size = 0;
+    auto part = [&](std::string_view part_lead, int part_n, char part_final) {
+      for (const char c : part_lead) bytes[size++] = c;
+      if (!part_final) return;
+      if (part_n != 1) size += AppendNumber(bytes + size, part_n);
+      bytes[size++] = part_final;
+    };
+    part(lead, n, final);
+    if (second_final) part("\x1b[", second_n, second_final);
+    if (best_size == 0 || size < best_size) {
+      std::copy(bytes, bytes + size, best);
+      best_size = size;
+    }
+  };
+  // CUP, ESC [ row ; column H, with row 1 and column 1 left out.
+  best[best_size++] = '\x1b';
+  best[best_size++] = '[';
+  if (to_row != 1) best_size += AppendNumber(best + best_size, to_row);
+  if (to_column != 1) {
+    best[best_size++] = ';';
+    best_size += AppendNumber(best + best_size, to_column);
+  }
+  best[best_size++] = 'H';
+  if (cursor_row_ != 0) {
+    const int rows_down = row - cursor_row_, columns_right = column - cursor_column_;
+    const char sideways = columns_right > 0 ? 'C' : 'D';  // CUF, CUB
+    const int columns = columns_right > 0 ? columns_right : -columns_right;
+    if (rows_down == 0) {
+      if (to_column == 1) consider("\r", 0, 0);
+      consider("\x1b[", to_column, 'G');  // CHA
+      consider("\x1b[", columns, sideways);
+    } else {
+      const char vertical = rows_down > 0 ? 'B' : 'A';  // CUD, CUU
+      const int rows = rows_down > 0 ? rows_down : -rows_down;
+      if (columns_right == 0) {
+        consider("\x1b[", rows, vertical);
+        consider("\x1b[", to_row, 'd');  // VPA
+      } else if (to_column == 1) {
+        consider("\r\x1b[", rows, vertical);
+      } else {
+        consider("\x1b[", rows, vertical, to_column, 'G');
+        consider("\x1b[", rows, vertical, columns, sideways);
+      }
+    }
+  }
+  out.append(best, best_size);
   cursor_column_ = column;
   cursor_row_ = row;
 }

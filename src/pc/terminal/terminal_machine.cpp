@@ -20,6 +20,10 @@ constexpr int kFocusReportsMode = 1004;
 constexpr int kBracketedPasteMode = 2004;
 // How long a refused terminal's late answers are waited for, beyond the answer timeout.
 constexpr std::uint64_t kLateAnswerMs = 800;
+// A wait up to this long (the click's 1 ms after a key) draws nothing itself: what the
+// program drew before it goes out with what it draws after it, in one write, as long as
+// nothing has waited a frame to be drawn.
+constexpr std::uint64_t kShortWaitMs = 2;
 
 std::string ModeQuery(int mode) { return "\x1b[?" + std::to_string(mode) + "$p"; }
 std::string ModeSet(int mode, bool set) { return "\x1b[?" + std::to_string(mode) + (set ? "h" : "l"); }
@@ -270,14 +274,14 @@ bool TerminalMachine::PumpInput() {
   bool delivered = HandleSignals();
   if (too_small_ && !close_.Asked()) delivered = WaitForSize() || delivered;
   delivered = ReadInput(true) || delivered;
-  Present(true);
+  Present(true, true);
   if (close_.TakeForDelivery()) RequestClose();
   return delivered;
 }
 
 void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
-  Present(false);
   const std::uint64_t now = NowMs();
+  Present(false, deadline_ms > now && deadline_ms - now <= kShortWaitMs);
   if (now >= deadline_ms) return;
   // The terminal blinks the cursor and the blinking cells itself: no wake for the blinks.
   speaker_.InWait(deadline_ms == kNoDeadline ? kNoDeadline : deadline_ms - now);
@@ -285,7 +289,7 @@ void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
   speaker_.CloseWhenDue();
 }
 
-void TerminalMachine::Present(bool throttled) {
+void TerminalMachine::Present(bool throttled, bool may_hold) {
   if (too_small_ || output_dead_) return;
   const TextScreen& screen = Screen();
   const Font& font = CharacterGenerator();
@@ -293,7 +297,11 @@ void TerminalMachine::Present(bool throttled) {
   constexpr BlinkPhase kSteady{.cursor_on = false, .characters_on = true};
   if (!shown_.MayHaveChanged(screen, font, kSteady)) return;
   const std::uint64_t now = ElapsedMs();
+  if (!holding_) held_from_ms_ = now;
+  holding_ = true;
+  if (may_hold && now - held_from_ms_ < PresentPolicy::kFrameMs) return;
   if (!policy_.Due(now, throttled)) return;
+  holding_ = false;
   shown_.Changes(screen, font, kSteady);
   frame_.clear();
   painter_.Paint(screen, font, shown_.ChangedCells(), frame_);
@@ -311,7 +319,7 @@ void TerminalMachine::OnFailure(std::string_view message) {
   pressed_ = false;
   while (!close_.Asked() && !pressed_) {
     if (too_small_) WaitForSize();
-    Present(false);
+    Present(false, false);
     speaker_.InWait(kNoDeadline);
     const bool ready = WaitReady(PollTimeoutMs(0, speaker_.MsUntilDue()));
     speaker_.CloseWhenDue();

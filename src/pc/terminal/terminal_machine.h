@@ -89,7 +89,10 @@ class TerminalMachine : public Machine {
   void ShowEnlargeRequest();
   // Forgets what the terminal shows: the next present draws everything.
   void Redraw();
-  void Present(bool throttled);
+  // Writes what changed on the screen. throttled: at most once a frame (the program polls);
+  // may_hold: not yet, when the changes have waited less than a frame (a key's answer is
+  // written whole when the program waits for the next key).
+  void Present(bool throttled, bool may_hold);
   void Write(const std::string& bytes);
   // Waits (poll) on the terminal and the signal pipe; returns whether either is ready.
   bool WaitReady(int timeout_ms);
@@ -118,6 +121,8 @@ class TerminalMachine : public Machine {
   std::string frame_;
   ShownScreen shown_;  // the cells the terminal shows, for the painter
   PresentPolicy policy_;
+  bool holding_ = false;  // changes not yet written, since held_from_ms_
+  std::uint64_t held_from_ms_ = 0;
   Speaker speaker_;
 };
 
