@@ -7,14 +7,15 @@ side with gtypist (another typing tutor in the terminal) when it is installed:
   key to frame           a key's escape code written to the terminal until the program's
                          answer to it (the changed cells) has arrived (median and 95th)
   CPU while waiting      user + system time over 5 s at the menu, as a share of one core
-and in a lesson (ours: Poziom I lesson 1, each key a wrong one that is shown and clicks;
-gtypist: a drill of the same keys, typed right):
+and in a lesson (ours: Poziom II lesson 22, its drill read off the screen and each key typed
+right: the click's 1 ms, the lit key moved on the keyboard picture, the arrow moved on;
+gtypist: a drill of the home keys, typed right):
   key to last byte       a key's escape code written until the last byte of the program's
                          answer to it (the bytes that follow within QUIET ms), median and 95th
   bytes, pieces          the answer's bytes, and the reads it arrived in (median)
   RSS in the lesson      VmRSS after the keys (ours: with the click's audio loaded)
   CPU 10-30 s after      user + system time from 10 to 30 s after the last key, share of a core
-and the ratios ours / gtypist.
+each printed beside gtypist's with the ratio ours / gtypist and the target.
 
   bench/terminal_bench.py [BUILD_DIR]      (default build/; not part of the tests)
 gtypist gets its keys in the terminal's legacy encoding (it does not speak the protocol)."""
@@ -31,7 +32,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import fake_kitty  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
-KEYS = 60
+# The lesson keys timed: all but the last of a 40-character drill line (the last would end
+# the run and show the results).
+LESSON_KEYS = 39
 
 
 def cpu_seconds(pid):
@@ -125,7 +128,7 @@ def lesson_answers(kitty, presses):
         if release:
             os.write(kitty.fd, release.encode())
         # What the key started (a wrong key's tone and its handling) is over before the next.
-        time.sleep(0.25)
+        time.sleep(0.25 if release else 0.1)
     return times, sizes, pieces
 
 
@@ -157,6 +160,26 @@ def idle_cpu(pid, seconds=5.0):
 def report(name, frame, peak, median, p95, count, cpu):
     print("%-22s first frame %6.1f ms   peak RSS %6.2f MiB   key to frame median %.3f ms "
           "(95th %.3f, %d keys)   CPU waiting %.2f %%" % (name, frame, peak / 1024, median, p95, count, cpu))
+    return {"frame": frame, "peak": peak / 1024, "menu key": median, "waiting": cpu}
+
+
+# The table's rows: (key, what, unit, target for ours or None).
+ROWS = [("frame", "start to first frame", "ms", 8), ("menu key", "menu key to frame, median", "ms", None),
+        ("last", "lesson key to last byte, median", "ms", 1.2), ("p95", "lesson key to last byte, 95th", "ms", None),
+        ("bytes", "bytes per lesson key, median", "B", 120), ("pieces", "reads per lesson key, median", "", 2),
+        ("rss", "RSS in the lesson", "MiB", 6), ("cpu", "CPU 10-30 s after the last key", "%", None)]
+
+
+def table(ours, peer):
+    print("%-34s %10s %10s %8s %8s" % ("", "ours", "gtypist", "ratio", "target"))
+    for key, what, unit, target in ROWS:
+        mine = ours.get(key)
+        theirs = peer.get(key) if peer else None
+        ratio = "%.2f" % (mine / theirs) if theirs else "-"
+        print("%-34s %10s %10s %8s %8s" % (
+            what + (" (%s)" % unit if unit else ""), "%.3f" % mine if mine is not None else "-",
+            "%.3f" % theirs if theirs is not None else "-", ratio,
+            "<= %g" % target if target is not None else ""))
 
 
 def bench_tastopisarz(build, work):
@@ -188,22 +211,30 @@ def bench_tastopisarz(build, work):
     median, p95, count = key_latencies(kitty, presses)
     settle(kitty, 0.5)
     cpu = idle_cpu(kitty.pid)
-    report("tastopisarz", frame, peak_kb(kitty.pid), median, p95, count, cpu)
-    # Into Poziom I, lesson 1; j k l ; are not what it asks for first: each is shown lit as
-    # a wrong key, with the error click.
-    for chord in ("Enter", "Enter", "Space"):
+    menu = report("tastopisarz", frame, peak_kb(kitty.pid), median, p95, count, cpu)
+    # Into Poziom II, lesson 22: a drill shown as text (row 17, a character in every second
+    # column) under an arrow, the key to press lit on the keyboard picture. Each key is the
+    # right one: the click (1 ms), the keys' cells, the arrow moved on.
+    for chord in ("Right", "Enter", "Enter", "Space"):
         kitty.press_chord(chord)
         settle(kitty, 0.3)
     settle(kitty, 1.0)
-    keys = ["j", "k", "l", ";"]
-    presses = [(fake_kitty.key_sequence(keys[i % 4], 1), fake_kitty.key_sequence(keys[i % 4], 3))
-               for i in range(KEYS)]
+    drill = kitty.screen.row(17)
+    glyph_keys = {" ": "Space", "\u2190": "Backspace", "\u25c4": "Enter"}
+    keys = [glyph_keys.get(drill[2 * i], drill[2 * i]) for i in range(LESSON_KEYS)]
+    unknown = [k for k in keys if k not in fake_kitty.KEYS]
+    if unknown:
+        sys.exit("cannot type %r of the drill %r" % (unknown, drill))
+    presses = [(fake_kitty.key_sequence(k, 1), fake_kitty.key_sequence(k, 3)) for k in keys]
     times, sizes, pieces = lesson_answers(kitty, presses)
+    # Every key was right: the arrow (row 18) stands under the last character typed + 1.
+    if kitty.screen.row(18).find("\u2191") != 2 * LESSON_KEYS:
+        sys.exit("the arrow is not where the keys typed took it: %r" % kitty.screen.row(18))
     rss = vm_rss_kb(kitty.pid)
     time.sleep(10)
     lesson = lesson_report("tastopisarz", times, sizes, pieces, rss, idle_cpu(kitty.pid, 20.0))
     kitty.kill()
-    return frame, lesson
+    return {**menu, **lesson}
 
 
 def bench_gtypist(work):
@@ -223,7 +254,7 @@ def bench_gtypist(work):
     median, p95, count = key_latencies(kitty, presses)
     settle(kitty, 0.5)
     cpu = idle_cpu(kitty.pid)
-    report("gtypist", frame, peak_kb(kitty.pid), median, p95, count, cpu)
+    menu = report("gtypist", frame, peak_kb(kitty.pid), median, p95, count, cpu)
     kitty.kill()
     # A drill of the home keys, typed right.
     drill = os.path.join(work, "drill.typ")
@@ -234,27 +265,23 @@ def bench_gtypist(work):
             f.write(" :%s\n" % text[k * 70 % 10:][:70].rstrip())
     kitty = fake_kitty.FakeKitty([gtypist, drill], work, answer=False, env=env)
     settle(kitty, 1.0)
-    typed = [c for c in text[:KEYS]]
+    typed = [c for c in text[:LESSON_KEYS]]
     times, sizes, pieces = lesson_answers(kitty, [(c, "") for c in typed])
     rss = vm_rss_kb(kitty.pid)
     time.sleep(10)
     lesson = lesson_report("gtypist", times, sizes, pieces, rss, idle_cpu(kitty.pid, 20.0))
     kitty.kill()
-    return frame, lesson
+    return {**menu, **lesson}
 
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     work = tempfile.mkdtemp()
     try:
-        print("targets: first frame <= 15 ms, peak RSS <= 5 MiB, key to frame median <= 0.5 ms, "
-              "CPU waiting 0 %")
         ours = bench_tastopisarz(build, work)
         peer = bench_gtypist(work)
-        if peer:
-            print("ours / gtypist: first frame %.2f, lesson key to last byte %.2f, bytes %.2f, RSS %.2f" % (
-                ours[0] / peer[0], ours[1]["last"] / peer[1]["last"], ours[1]["bytes"] / peer[1]["bytes"],
-                ours[1]["rss"] / peer[1]["rss"]))
+        print()
+        table(ours, peer)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
