@@ -93,7 +93,9 @@ class ModelTerminal {
         ASSERT_LT(i + 1, bytes.size());
         ASSERT_EQ(bytes[i + 1], '[');
         std::size_t end = i + 2;
-        while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+        while (end < bytes.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';'))
+          ++end;
         ASSERT_LT(end, bytes.size());
         Csi(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
@@ -113,8 +115,10 @@ class ModelTerminal {
         wrap_ = false;
       }
       cells_[y_ * columns_ + x_] = {bytes.substr(i, length), sgr_};
-      if (x_ == columns_ - 1) wrap_ = true;
-      else ++x_;
+      if (x_ == columns_ - 1)
+        wrap_ = true;
+      else
+        ++x_;
       i += length;
     }
   }
@@ -163,14 +167,21 @@ class ModelTerminal {
       case 'D': x_ = std::max(x_ - n, 0); break;
       case 'A': y_ = std::max(y_ - n, 0); break;
       case 'B': y_ = std::min(y_ + n, rows_ - 1); break;
-      case 'J': for (ModelCell& cell : cells_) cell = {" ", background_}; break;
+      case 'J':
+        for (ModelCell& cell : cells_) cell = {" ", background_};
+        break;
       case 'm':
         for (const int p : numbers) {
-          if (p == 0) foreground_ = "37", background_ = "40", blink_ = "25";
-          else if (p == 5 || p == 25) blink_ = std::to_string(p);
-          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) foreground_ = std::to_string(p);
-          else if (p >= 40 && p <= 47) background_ = std::to_string(p);
-          else ADD_FAILURE() << "SGR " << p;
+          if (p == 0)
+            foreground_ = "37", background_ = "40", blink_ = "25";
+          else if (p == 5 || p == 25)
+            blink_ = std::to_string(p);
+          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+            foreground_ = std::to_string(p);
+          else if (p >= 40 && p <= 47)
+            background_ = std::to_string(p);
+          else
+            ADD_FAILURE() << "SGR " << p;
         }
         break;
       default: ADD_FAILURE() << "CSI final " << final;
@@ -204,7 +215,8 @@ TEST(CellPainter, AModelTerminalFedTheFramesShowsTheScreen) {
         screen.GoTo(1 + static_cast<int>(next(80)), 1 + static_cast<int>(next(25)));
         screen.SetAttribute(static_cast<std::uint8_t>(next(256)));
         const int run = 1 + static_cast<int>(next(4));
-        for (int r = 0; r < run; ++r) screen.Put(static_cast<std::uint8_t>(next(3) == 0 ? ' ' : 32 + next(224)));
+        for (int r = 0; r < run; ++r)
+          screen.Put(static_cast<std::uint8_t>(next(3) == 0 ? ' ' : 32 + next(224)));
       }
       screen.GoTo(1 + static_cast<int>(next(80)), 1 + static_cast<int>(next(25)));
       std::string out;
