@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser edition into build-web/ (emscripten) and serves the page on localhost,
-# printing its address. --build-only builds and stops; PORT (default 8080) picks the port.
+# printing its address: each file's brotli or gzip copy of the build (FILE.br, FILE.gz) as
+# it is to a browser that takes it. --build-only builds and stops; PORT (default 8080) picks
+# the port.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -4,6 +4,18 @@
 'use strict';
 
 (function () {
+  // The module is asked for first and compiled while its bytes come in (the page's HTML has
+  // the browser fetch it from the start); its bytes are laid into the program's folder too.
+  // A server that gives the module another type than application/wasm gets it compiled from
+  // the bytes.
+  const moduleLoad = fetch('tastopisarz.wasm', { credentials: 'same-origin' }).then(response => {
+    if (!response.ok) throw new Error('tastopisarz.wasm: ' + response.status);
+    const bytes = response.clone().arrayBuffer();
+    const compiled = WebAssembly.compileStreaming
+        ? WebAssembly.compileStreaming(response).catch(() => bytes.then(WebAssembly.compile))
+        : bytes.then(WebAssembly.compile);
+    return Promise.all([bytes, compiled]);
+  });
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const skipBox = document.getElementById('skip-intro');
@@ -77,7 +89,10 @@
     if (canvas.width !== areaWidth || canvas.height !== areaHeight) return;  // a size being changed
     context.putImageData(picture, 0, 0, x, y, width, height);
     const now = performance.now();
-    if (stats.navigationToFirstFrameMs === null) stats.navigationToFirstFrameMs = now;
+    if (stats.navigationToFirstFrameMs === null) {
+      stats.navigationToFirstFrameMs = now;
+      afterFirstFrame();
+    }
     stats.frames++;
     stats.lastFrameMs = now;
   }
@@ -279,13 +294,12 @@
              pictureAt: (x, y, width, height) => { stats.picture = { x, y, width, height }; } },
     // The module's bytes are fetched once, started, and laid into the program's folder.
     instantiateWasm(imports, done) {
-      fetch('tastopisarz.wasm', { credentials: 'same-origin' })
-        .then(response => {
-          if (!response.ok) throw new Error('tastopisarz.wasm: ' + response.status);
-          return response.arrayBuffer();
+      moduleLoad
+        .then(([bytes, compiled]) => {
+          moduleBytes = new Uint8Array(bytes);
+          return WebAssembly.instantiate(compiled, imports);
         })
-        .then(bytes => { moduleBytes = new Uint8Array(bytes); return WebAssembly.instantiate(bytes, imports); })
-        .then(result => done(result.instance))
+        .then(instance => done(instance))
         .catch(error => fail('Nie można uruchomić programu: ' + error.message));
       return {};
     },
@@ -300,15 +314,18 @@
     printErr: text => console.error(text),
   };
 
-  // After the page has loaded: the service worker that keeps the page for visits without a
-  // network (a browser without one, or a page not served from a secure origin, runs as it is).
-  window.addEventListener('load', () => {
+  // Once the program's first frame is shown and the page has a moment to spare: the service
+  // worker that keeps the page for visits without a network (it fetches every file of the
+  // page; a browser without one, or a page not served from a secure origin, runs as it is).
+  function afterFirstFrame() {
     if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('service_worker.js')
-      .then(() => navigator.serviceWorker.ready)
-      .then(() => { stats.offlineReady = true; })
-      .catch(error => console.warn('Tastopisarz: no service worker', error));
-  });
+    (window.requestIdleCallback || (f => setTimeout(f, 200)))(() => {
+      navigator.serviceWorker.register('service_worker.js')
+        .then(() => navigator.serviceWorker.ready)
+        .then(() => { stats.offlineReady = true; })
+        .catch(error => console.warn('Tastopisarz: no service worker', error));
+    });
+  }
 
   // Read-only views for the page's tests.
   window.tastopisarz = Object.freeze({

@@ -3,7 +3,7 @@
 # with the web back end (src/pc/web/) and the page (web/). The build's own tools (the font table, the lesson file
 # converter, the stamp) are built by the same compiler and run under node with the build
 # machine's files. The page lands in the top of the build folder: index.html, page.js,
-# page.css, tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files),
+# page.css, browser_store.js, tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files),
 # with manifest.webmanifest, service_worker.js and icons/ that make it an installable app.
 if(NOT EMSCRIPTEN)
   return()
@@ -60,12 +60,10 @@ target_link_options(tastopisarz-web PRIVATE
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_tasto_web_key,_tasto_web_blur,_tasto_web_resize,_tasto_web_audio,_tasto_web_audio_start,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log,_tasto_web_preference,_tasto_web_with_preference
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,FS
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/files/browser_store.js"
   ${TASTO_WEB_PRELOAD})
 foreach(lesson 32 33 34 35)
   set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/TAST.L${lesson})
 endforeach()
-set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/files/browser_store.js)
 
 # The icons of the web app manifest, drawn as the desktop's are (tools/make_icons.cpp).
 add_executable(tasto-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)
@@ -89,14 +87,45 @@ add_custom_command(TARGET tastopisarz-web POST_BUILD
   COMMAND tasto-stamp ${CMAKE_BINARY_DIR}/tastopisarz.wasm
   COMMENT "Stamping tastopisarz.wasm"
   VERBATIM)
-# The page's own files, copied whenever one changes.
-set(TASTO_WEB_PAGE_FILES index.html page.js page.css manifest.webmanifest service_worker.js klasa.js)
+# The page's own files, copied whenever one changes; with them the file layer's browser side
+# (src/files/browser_store.js), a script the page loads first, so that reading the kept files
+# begins while the module still loads.
+set(TASTO_WEB_PAGE_FILES index.html page.js page.css manifest.webmanifest service_worker.js klasa.js browser_store.js)
 set(TASTO_WEB_PAGE_COPIES)
 foreach(file IN LISTS TASTO_WEB_PAGE_FILES)
+  set(source ${CMAKE_SOURCE_DIR}/web/${file})
+  if(file STREQUAL "browser_store.js")
+    set(source ${CMAKE_SOURCE_DIR}/src/files/${file})
+  endif()
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file}
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${CMAKE_BINARY_DIR}/${file}
+    DEPENDS ${source}
     VERBATIM)
   list(APPEND TASTO_WEB_PAGE_COPIES ${CMAKE_BINARY_DIR}/${file})
 endforeach()
 add_custom_target(tasto_web_page ALL DEPENDS ${TASTO_WEB_PAGE_COPIES})
+
+# Each file of the page compressed beside it (FILE.gz, FILE.br), for a server that sends a
+# file's compressed copy as it is to a browser that takes it (tests/web/serve.mjs, which
+# scripts/web.sh runs, and tastopisarz-serwer, which reads FILE.gz). Made once every part of
+# the page is built (the history's module is defined further on).
+find_program(TASTO_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+function(tasto_web_compressed)
+  set(files ${TASTO_WEB_PAGE_FILES} tastopisarz.js tastopisarz.wasm tastopisarz.data)
+  set(targets tasto_web_page tastopisarz-web)
+  if(TARGET tastopisarz-historia)
+    list(APPEND files history.js tastopisarz-historia.js tastopisarz-historia.wasm)
+    list(APPEND targets tastopisarz-historia)
+  endif()
+  set(outputs)
+  foreach(file IN LISTS files)
+    set(path ${CMAKE_BINARY_DIR}/${file})
+    add_custom_command(OUTPUT ${path}.gz ${path}.br
+      COMMAND ${TASTO_NODE} ${CMAKE_SOURCE_DIR}/tools/precompress.mjs ${path}
+      DEPENDS ${path} ${targets} ${CMAKE_SOURCE_DIR}/tools/precompress.mjs
+      VERBATIM)
+    list(APPEND outputs ${path}.gz ${path}.br)
+  endforeach()
+  add_custom_target(tasto_web_compressed ALL DEPENDS ${outputs})
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tasto_web_compressed)

@@ -2,8 +2,8 @@
 // database, "/store", with one object store, "FILE_DATA", whose records are keyed
 // "/store/NAME" and hold { timestamp, mode, contents } (the layout of emscripten's IDBFS, in
 // which earlier versions of the page kept TAST.CFG, so that their records are read as they
-// are). Linked into the module as a --pre-js file: the EM_JS functions of
-// browser_store.cpp call tastoStore.
+// are). A script of its own that the page loads before the module (the EM_JS functions of
+// browser_store.cpp call tastoStore): the store is opened and read while the module loads.
 var tastoStore = {
   kDatabase: '/store',
   kVersion: 21,
@@ -67,8 +67,17 @@ var tastoStore = {
     });
   },
 
-  // Opens the store and reads its records: their number, or -1 without storage.
-  async open() {
+  reading: null,  // the reading begun as this script runs, until open takes it
+
+  // Opens the store and reads its records: their number, or -1 without storage. The first
+  // reading begins as this script runs.
+  open() {
+    const reading = this.reading || this.read();
+    this.reading = null;
+    return reading;
+  },
+
+  async read() {
     const db = await this.openDatabase();
     if (!db) return -1;
     let records;
@@ -128,3 +137,4 @@ var tastoStore = {
     });
   },
 };
+tastoStore.reading = tastoStore.read();

@@ -64,8 +64,8 @@ void WebMachine::Resize(int width, int height) {
     tasto_web_picture_at(0, 0, kDisplayWidth, kDisplayHeight);
   } else {
     scaler_ = std::make_unique<PictureScaler>(width, height, kCanvasFormat);
-    area_.assign(static_cast<std::size_t>(width) * height, 0);
-    scaler_->DrawArea(dots_, area_.data(), width);
+    // The margins stay black; the picture is drawn below, or by the first Present.
+    area_.assign(static_cast<std::size_t>(width) * height, kCanvasFormat.opaque_bits);
     const PixelRect picture = scaler_->Picture();
     tasto_web_picture_at(picture.x, picture.y, picture.width, picture.height);
   }
