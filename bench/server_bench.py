@@ -13,6 +13,7 @@ import argparse
 import concurrent.futures
 import http.client
 import json
+import multiprocessing
 import os
 import subprocess
 import sys
@@ -64,6 +65,24 @@ def run(uid, lesson):
             "wrong": [{"key": 17, "mods": 0, "pressedKey": 18, "pressedMods": 0, "count": 1}]}
 
 
+def send_all(port, connection, cookies, answers, go):
+    """One connection's uploads: learners connection, connection + clients, ... a run each, round
+    after round. Puts (learner, uid, status, seconds) of each on answers."""
+    mine = range(connection, len(cookies), args.clients)
+    request(port, "GET", "/api/ja", None, cookies[mine[0]] if mine else None)  # connected before the clock
+    answers.put("ready")
+    go.wait()
+    out = []
+    for r in range(args.runs):
+        for i in mine:
+            uid = "b-%d-%d" % (i, r)
+            body = {"runs": [run(uid, 1 + r % 35)]}
+            begun = time.perf_counter()
+            status, _, _ = request(port, "POST", "/api/przebiegi", body, cookies[i])
+            out.append((i, uid, status, time.perf_counter() - begun))
+    answers.put(out)
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
@@ -85,47 +104,60 @@ with tempfile.TemporaryDirectory(prefix="tasto-server-bench-") as folder:
                  for c in range(args.classes)]
 
         def join(i):
+            begun = time.perf_counter()
             status, _, cookie = request(port, "POST", "/api/dolacz",
                                         {"code": codes[i // args.learners], "name": "u%d" % i, "pin": "1234"})
+            took = time.perf_counter() - begun
             assert status in (200, 201), status
-            return cookie.split(";")[0]
+            return cookie.split(";")[0], took
 
         count = args.classes * args.learners
         with concurrent.futures.ThreadPoolExecutor(args.clients) as pool:
             started = time.monotonic()
-            cookies = list(pool.map(join, range(count)))
+            joined = list(pool.map(join, range(count)))
             join_seconds = time.monotonic() - started
-            jobs = [(i, r) for r in range(args.runs) for i in range(count)]
-            times, accepted, lock = [], {}, threading.Lock()
+        cookies = [cookie for cookie, _ in joined]
+        join_ms = [took * 1000 for _, took in joined]
 
-            def send(job):
-                i, r = job
-                uid = "b-%d-%d" % (i, r)
-                begun = time.monotonic()
-                status, _, _ = request(port, "POST", "/api/przebiegi", {"runs": [run(uid, 1 + r % 35)]}, cookies[i])
-                took = time.monotonic() - begun
-                with lock:
-                    times.append(took)
-                    if status == 200:
-                        accepted.setdefault(i, set()).add(uid)
-                return status
+        # The uploads: each connection a process of its own, sending its learners' runs one
+        # after another, so that no connection waits on another's Python.
+        context = multiprocessing.get_context("fork")
+        answers = context.Queue()
+        go = context.Event()
+        senders = [context.Process(target=send_all, args=(port, c, cookies, answers, go)) for c in range(args.clients)]
+        for sender in senders:
+            sender.start()
+        for _ in senders:
+            answers.get()  # ready, connected
+        started = time.monotonic()
+        go.set()
+        results = [answers.get() for _ in senders]
+        seconds = time.monotonic() - started
+        for sender in senders:
+            sender.join()
+        times, statuses, accepted = [], [], {}
+        for result in results:
+            for i, uid, status, took in result:
+                times.append(took)
+                statuses.append(status)
+                if status == 200:
+                    accepted.setdefault(i, set()).add(uid)
 
-            started = time.monotonic()
-            statuses = list(pool.map(send, jobs))
-            seconds = time.monotonic() - started
+        def check(i):
+            held = [r["uid"] for r in json.loads(request(port, "GET", "/api/przebiegi", None, cookies[i])[1])["runs"]]
+            return len(held) == len(set(held)) and accepted.get(i, set()) <= set(held)
 
-            def check(i):
-                held = [r["uid"] for r in json.loads(request(port, "GET", "/api/przebiegi", None, cookies[i])[1])["runs"]]
-                return len(held) == len(set(held)) and accepted.get(i, set()) <= set(held)
-
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
             whole = all(pool.map(check, range(count)))
         ms = [t * 1000 for t in times]
-        print("learners: %d (%d classes x %d), joined in %.1f s" % (count, args.classes, args.learners, join_seconds))
+        print("learners: %d (%d classes x %d), joined in %.1f s from %d connections; a join (Argon2id of the PIN "
+              "included) p50 %.1f p99 %.1f ms" % (count, args.classes, args.learners, join_seconds, args.clients,
+                                                  percentile(join_ms, 0.5), percentile(join_ms, 0.99)))
         print("runs sent: %d from %d connections, 200: %d, other: %d" %
-              (len(jobs), args.clients, statuses.count(200), len(statuses) - statuses.count(200)))
+              (len(statuses), args.clients, statuses.count(200), len(statuses) - statuses.count(200)))
         print("upload answer ms: p50 %.1f  p95 %.1f  p99 %.1f  max %.1f  (target p99 <= 50)" %
               (percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 0.99), max(ms)))
-        print("requests a second (uploads): %.0f" % (len(jobs) / seconds))
+        print("requests a second (uploads): %.0f" % (len(statuses) / seconds))
         print("every accepted run held once: %s" % ("yes" if whole else "NO"))
     finally:
         server.terminate()

@@ -3,10 +3,13 @@
 //   tastopisarz-serwer [--data DIR] dodaj-nauczyciela NAME                     adds a teacher
 #include <signal.h>
 #include <sodium.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -80,6 +83,22 @@ int AddTeacher(Accounts& accounts, const std::string& raw_name) {
   return 0;
 }
 
+// Each learner's store kept open holds three files (the store, its log and the log's index):
+// the limit on open files is raised as far as the system allows, and what it leaves beside
+// the connections bounds the stores kept open.
+std::size_t StoresToKeepOpen(std::size_t wanted) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 16;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  constexpr rlim_t kForConnections = 512;
+  if (files.rlim_cur <= kForConnections + 48) return 16;
+  return std::min<rlim_t>(wanted, (files.rlim_cur - kForConnections) / 3);
+}
+
 bool SplitListen(const std::string& text, std::string& host, int& port) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -105,7 +124,11 @@ int main(int argc, char** argv) {
   ServerOptions options;
   options.ratePerAddress = command.rate_per_address;
   options.trustProxy = command.trust_proxy;
+  options.openStores = StoresToKeepOpen(options.openStores);
 
+  // SQLite counts every allocation under one process-wide lock unless told not to: with
+  // many request threads at once that lock, not the disk, would set the pace.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   tasto::history::Status status;
   std::unique_ptr<Accounts> accounts = Accounts::Open(data, status);
   if (!accounts) {

@@ -8,3 +8,12 @@ if(TARGET tastopisarz-serwer)
     set_tests_properties(server.api_and_refusals PROPERTIES TIMEOUT 60)
   endif()
 endif()
+# The server's own parts in the unit tests (tests/server/*_test.cpp), or left out of them
+# in a build without the server.
+if(TARGET tasto_server)
+  target_link_libraries(tasto_tests PRIVATE tasto_server)
+else()
+  get_target_property(sources tasto_test_objects SOURCES)
+  list(FILTER sources EXCLUDE REGEX "(^|/)server/")
+  set_property(TARGET tasto_test_objects PROPERTY SOURCES ${sources})
+endif()

@@ -1,7 +1,6 @@
 #include "app/server/class_server.h"
 
 #include <httplib.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "app/keyboard_snapshot.h"
+#include "app/server/learner_stores.h"
 #include "app/server/teacher_view.h"
 #include "history/export.h"
 #include "history/history_store.h"
@@ -174,13 +174,15 @@ struct ClassServer::Impl {
       : accounts(a),
         options(std::move(o)),
         perAddress(options.ratePerAddress, 2.0 * options.ratePerAddress),
-        perLearner(options.runsPerLearner, 30) {}
+        perLearner(options.runsPerLearner, 30),
+        stores(accounts.Folder() + "/uczniowie", options.openStores) {}
 
   Accounts& accounts;
   ServerOptions options;
   httplib::Server http;
   Buckets perAddress, perLearner;
   Lockouts lockouts;
+  LearnerStores stores;
   const history::KeyboardPicture picture = app::SnapshotKeyboard();
 
   std::string Address(const httplib::Request& req) const {
@@ -484,7 +486,10 @@ struct ClassServer::Impl {
       history::Status failure;
       learner = accounts.AddLearner(klass->id, name, hash, failure);
       if (!learner && failure.reason != "exists") return Refuse(res, 503, "Serwer nie może zapisać ucznia.");
-      if (learner) status = 201;
+      if (learner) {
+        status = 201;
+        if (!stores.Make(learner->id, failure)) return Refuse(res, 503, "Serwer nie może zapisać ucznia.");
+      }
     }
     if (!learner) return Refuse(res, 503, "Serwer nie może zapisać ucznia.");
     lockouts.Succeeded(key);
@@ -549,16 +554,10 @@ struct ClassServer::Impl {
 
   // The learner's runs as the history's export.
   void SendRuns(std::int64_t learner, httplib::Response& res) {
-    const std::string path = accounts.LearnerStore(learner);
-    struct stat info;
-    if (!RegularFile(path, info))
-      return res.set_content(history::ExportJson({}, {}), "application/json; charset=utf-8");
-    history::Status status;
-    std::unique_ptr<history::Store> store =
-        history::Store::Open(path, history::Store::Access::kRead, 5000, status);
     std::vector<history::StoredRun> runs;
     std::vector<history::KeyTotal> keys;
-    if (!store || !store->Runs(true, runs, status) || !store->KeyTotals(keys, status))
+    history::Status status;
+    if (!stores.Read(learner, runs, keys, status))
       return Refuse(res, 503, "Historii ucznia nie da się odczytać: " + status.reason);
     res.set_content(history::ExportJson(runs, keys), "application/json; charset=utf-8");
   }
@@ -609,12 +608,8 @@ struct ClassServer::Impl {
         return Refuse(res, 400, which + "za długie pole.");
     }
     history::Status status;
-    std::unique_ptr<history::Store> store = history::Store::Open(
-        accounts.LearnerStore(learner->subject), history::Store::Access::kWrite, 5000, status);
-    // An accepted run survives a power cut too, not just the server's end.
-    if (store) sqlite3_exec(store->Handle(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     std::size_t added = 0;
-    if (!store || !store->Add(runs, added, status))
+    if (!stores.Add(learner->subject, runs, added, status))
       return Refuse(res, 503, "Przebiegów nie da się zapisać: " + status.reason);
     Reply(res, {{"received", runs.size()}, {"added", added}});
   }

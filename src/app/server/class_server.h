@@ -32,6 +32,7 @@ struct ServerOptions {
   int runsPerLearner = 2;   // run uploads a second from one learner (a burst of 30)
   bool trustProxy = false;  // take the client's address from X-Forwarded-For when the peer is loopback
   std::int64_t sessionSeconds = 12 * 3600;
+  std::size_t openStores = 1024;  // learners' stores kept open between requests
 };
 
 class ClassServer {
