@@ -1,9 +1,10 @@
 #include "app/server/learner_stores.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+
+#include "history/sqlite_statement.h"
 
 namespace tasto::server {
 
@@ -47,9 +48,7 @@ bool LearnerStores::Open(std::int64_t learner, Entry& entry, history::Status& st
   if (!entry.store) return false;
   // An accepted run survives a power cut too, not just the server's end; a learner's pages
   // stay few, so a small cache serves them.
-  if (sqlite3_exec(entry.store->Handle(), "PRAGMA synchronous=FULL; PRAGMA cache_size=-256", nullptr, nullptr,
-                   nullptr) != SQLITE_OK) {
-    status = history::StatusOf(entry.store->Handle(), sqlite3_errcode(entry.store->Handle()));
+  if (!history::Exec(entry.store->Handle(), "PRAGMA synchronous=FULL; PRAGMA cache_size=-256", status)) {
     entry.store.reset();
     return false;
   }
