@@ -18,8 +18,9 @@ if(TARGET tasto_terminal AND TARGET tastopisarz)
     add_test(NAME terminal.pty_terminal_state COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} terminal ${CMAKE_BINARY_DIR})
     add_test(NAME terminal.pty_keys COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} keys ${CMAKE_BINARY_DIR})
     add_test(NAME terminal.pty_signals COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} signals ${CMAKE_BINARY_DIR})
-    set_tests_properties(terminal.pty_terminal_state terminal.pty_keys terminal.pty_signals PROPERTIES
-      LABELS terminal TIMEOUT 60)
+    add_test(NAME terminal.pty_library_lines COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} library_lines ${CMAKE_BINARY_DIR})
+    set_tests_properties(terminal.pty_terminal_state terminal.pty_keys terminal.pty_signals terminal.pty_library_lines
+      PROPERTIES LABELS terminal TIMEOUT 60 SKIP_RETURN_CODE 77)
     # The introduction takes its time on the real clock.
     add_test(NAME terminal.pty_lesson23_shift_sides COMMAND ${TASTO_PYTHON3} ${TASTO_PTY_TEST} lesson23 ${CMAKE_BINARY_DIR})
     set_tests_properties(terminal.pty_lesson23_shift_sides PROPERTIES LABELS "terminal;slow" TIMEOUT 240)

@@ -19,6 +19,9 @@
                                   the giving-back bytes written, the settings as found); a
                                   failure with standard error a dead pipe (SIGPIPE) too; a
                                   late answer to the start-up query is not echoed to the shell
+  pty_test.py library_lines BUILD_DIR  the sound libraries' own lines (ALSA's, for a card
+                                  that is not there) never reach the shell, at a suspend or
+                                  at the end, while the program's own message still does
 The screen is read back from what the program writes (fake_kitty.Screen)."""
 import os
 import re
@@ -366,6 +369,79 @@ def signals(build, work):
     print("PASS: a late answer is drained, not echoed into the shell")
 
 
+def library_lines(build, work):
+    folder = os.path.join(work, "program")
+    program_folder(build, folder)
+    program = os.path.join(folder, "tastopisarz")
+    with open(program, "rb") as f:
+        if b"libSDL2-2.0.so.0" not in f.read():
+            print("SKIP: this build has no sound")
+            sys.exit(77)
+    # The sound system's default card one that is not there: it complains at every opening.
+    alsa_config = os.path.join(work, "asound.conf")
+    with open(alsa_config, "w") as f:
+        f.write("defaults.ctl.card 7\ndefaults.pcm.card 7\n")
+    env = {"ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + alsa_config, "SDL_AUDIODRIVER": "alsa"}
+    library = re.compile(r"ALSA lib|XDG_RUNTIME_DIR|pcm_hw|snd_")
+
+    def beep_at_the_menu(kitty):
+        if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5):
+            fail("no menu", kitty)
+        kitty.press_chord("q")  # a key the menu does not take: a beep
+        kitty.pump(1.0)         # the device is tried in the wait after it
+
+    # Standard error a file (no screen to spoil): the libraries' lines are there, so the
+    # set-up makes them complain.
+    errors = os.path.join(work, "errors.txt")
+    kitty = fake_kitty.FakeKitty(["/bin/sh", "-c", '"$0" --terminal --no-intro 2>"$1"', program, errors],
+                                 folder, env=env)
+    beep_at_the_menu(kitty)
+    kitty.kill()
+    with open(errors, encoding="utf-8", errors="replace") as f:
+        if not library.search(f.read()):
+            fail("the sound library did not complain: the test shows nothing")
+
+    # On the terminal: a suspend, then a broken lesson file's stop and its message.
+    kitty = fake_kitty.FakeKitty([program, "--terminal", "--no-intro"], folder, env=env)
+    beep_at_the_menu(kitty)
+    kitty.output = b""
+    os.kill(kitty.pid, signal.SIGTSTP)
+    end = time.monotonic() + 3
+    while not kitty.stopped() and time.monotonic() < end:
+        kitty.pump(0.05)
+    kitty.pump(0.2)
+    if not kitty.stopped():
+        fail("SIGTSTP did not stop the program", kitty)
+    at_suspend = kitty.output.decode("utf-8", "replace")
+    if library.search(at_suspend):
+        fail("a library's line reached the shell at the suspend: %r" % at_suspend[-300:], kitty)
+    os.kill(kitty.pid, signal.SIGCONT)
+    if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 3):
+        fail("the program did not come back after SIGCONT", kitty)
+    kitty.press_chord("q")
+    kitty.pump(0.5)
+    with open(os.path.join(folder, "TAST.L32"), "wb") as f:
+        f.write(b"ala\r\nma\r\n")
+    message = "Blad w pliku TAST.L32 - za malo linii (3 to minimum)."
+    for chord in ["Right", "Right", "Enter", "Down", "Enter", "Space"]:
+        kitty.press_chord(chord)
+        kitty.pump(0.15)
+        if message in kitty.screen.text():
+            break
+    if not kitty.wait_for(lambda: message in kitty.screen.text(), 3):
+        fail("lesson 32's broken file did not stop the program", kitty)
+    kitty.output = b""
+    kitty.send(fake_kitty.key_sequence("Space", 1))
+    code = kitty.wait_exit(5)
+    ending = kitty.output.decode("utf-8", "replace").split("\x1b[?1049l", 1)
+    if code != 1 or len(ending) != 2 or ("tastopisarz: " + message) not in ending[1]:
+        fail("after the stop: exit %s, then %r" % (code, ending[-1][:300]))
+    if library.search(ending[1]):
+        fail("a library's line reached the shell at the end: %r" % ending[1][:300])
+    print("PASS: the sound library's lines stay out of the shell at a suspend and at the end; "
+          "the program's message is there")
+
+
 def keys(build, work):
     """The machine's own rules for the bytes it sends, seen by the key probe."""
     bytes_file = os.path.join(work, "bytes")
@@ -399,7 +475,8 @@ def main():
     mode, build = sys.argv[1], os.path.abspath(sys.argv[2])
     work = tempfile.mkdtemp()
     try:
-        {"lesson23": lesson23, "terminal": terminal, "keys": keys, "signals": signals}[mode](build, work)
+        {"lesson23": lesson23, "terminal": terminal, "keys": keys, "signals": signals,
+         "library_lines": library_lines}[mode](build, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
