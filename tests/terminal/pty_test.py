@@ -374,8 +374,14 @@ def library_lines(build, work):
     program_folder(build, folder)
     program = os.path.join(folder, "tastopisarz")
     with open(program, "rb") as f:
-        if b"libSDL2-2.0.so.0" not in f.read():
+        data = f.read()
+        if b"libSDL2-2.0.so.0" not in data and b"libasound.so.2" not in data:
             print("SKIP: this build has no sound")
+            sys.exit(77)
+    # A sanitizer's build keeps what is written to standard error, for its reports.
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        if "TASTO_SANITIZE:BOOL=ON" in f.read():
+            print("SKIP: a sanitizer's build keeps the libraries' lines")
             sys.exit(77)
     # The sound system's default card one that is not there: it complains at every opening.
     alsa_config = os.path.join(work, "asound.conf")
