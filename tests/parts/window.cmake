@@ -5,14 +5,14 @@ if(NOT TARGET tasto_sdl)
 endif()
 file(GLOB TASTO_SDL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pc/sdl/*_test.cpp)
 add_executable(tasto_sdl_tests ${TASTO_SDL_TEST_SOURCES})
-target_link_libraries(tasto_sdl_tests PRIVATE tasto_sdl GTest::gtest GTest::gtest_main)
+target_link_libraries(tasto_sdl_tests PRIVATE tasto_sdl SDL2::SDL2 GTest::gtest GTest::gtest_main)
 target_include_directories(tasto_sdl_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 gtest_discover_tests(tasto_sdl_tests DISCOVERY_TIMEOUT 60)
 
 # The real window under a virtual X server: the program's window against the renderer's
 # picture of the same keys on the scripted machine, and the bytes that physical keys send.
 add_executable(tasto-key-probe ${CMAKE_CURRENT_SOURCE_DIR}/window/key_probe.cpp)
-target_link_libraries(tasto-key-probe PRIVATE tasto_sdl)
+target_link_libraries(tasto-key-probe PRIVATE tasto_sdl SDL2::SDL2)
 set_target_properties(tasto-key-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 add_executable(tasto-screen-check ${CMAKE_CURRENT_SOURCE_DIR}/window/screen_check.cpp)

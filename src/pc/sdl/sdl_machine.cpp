@@ -1,6 +1,5 @@
 #include "pc/sdl/sdl_machine.h"
 
-#include <SDL.h>
 #include <poll.h>
 #include <signal.h>
 
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "pc/sdl/sdl_keys.h"
+#include "pc/sdl/sdl_library.h"
 #include "pc/sdl/x_shared_image.h"
 
 namespace pc {
@@ -20,7 +20,7 @@ namespace {
 // The largest whole factor at which the window, with room for its frame, fits the desktop.
 int StartScale() {
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  if (Sdl().GetDisplayUsableBounds(0, &usable) != 0) return 1;
   const int by_width = usable.w * 9 / 10 / kDisplayWidth;
   const int by_height = usable.h * 9 / 10 / kDisplayHeight;
   return std::max(1, std::min(by_width, by_height));
@@ -34,22 +34,22 @@ SdlMachine::SdlMachine(Options options)
       dots_(kDisplayDots, 0),
       keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }),
       speaker_(start_) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Keys are read by physical key and no text is ever composed, yet Xlib's input method
   // would parse the locale's compose table (thousands of lines, half of SDL's start-up
   // under X11) when SDL opens it. An empty table is all the window needs.
   setenv("XCOMPOSEFILE", "/dev/null", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const std::string reason = SDL_GetError();
+  if (Sdl().Init(SDL_INIT_VIDEO) != 0) {
+    const std::string reason = Sdl().GetError();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
       throw NoDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     throw std::runtime_error("cannot start SDL video: " + reason);
   }
   // Without a display SDL falls back to drivers that draw into memory: the program would
   // run where nobody can see or end it.
-  const std::string driver = SDL_GetCurrentVideoDriver();
+  const std::string driver = Sdl().GetCurrentVideoDriver();
   if (!options.allow_headless && (driver == "offscreen" || driver == "dummy")) {
-    SDL_Quit();
+    Sdl().Quit();
     throw NoDisplay("no display found (SDL video driver \"" + driver + "\")");
   }
   // SIGINT and SIGTERM (a session that ends, kill) close the window as its close button does.
@@ -57,43 +57,42 @@ SdlMachine::SdlMachine(Options options)
   // The window surface is written dot by dot and copied to the screen as it is. X11 has a
   // surface of its own; letting SDL put a 3D renderer behind it would cost start-up time and
   // tens of megabytes for nothing. Other video drivers may have no surface but the renderer.
-  if (driver == "x11")
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (driver == "x11") Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int scale = StartScale();
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kDisplayWidth * scale, kDisplayHeight * scale, SDL_WINDOW_RESIZABLE);
+  window_ = Sdl().CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kDisplayWidth * scale, kDisplayHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) {
-    const std::string reason = SDL_GetError();
+    const std::string reason = Sdl().GetError();
     signals_.reset();
-    SDL_Quit();
+    Sdl().Quit();
     throw std::runtime_error("cannot open the window: " + reason);
   }
-  SDL_SetWindowMinimumSize(window_, kDisplayWidth, kDisplayHeight);
+  Sdl().SetWindowMinimumSize(window_, kDisplayWidth, kDisplayHeight);
   // Only keys and the window's own events matter; the rest would wake the wait for nothing.
-  SDL_StopTextInput();
+  Sdl().StopTextInput();
   for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                             SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERDOWN, SDL_FINGERUP,
                             SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
-    SDL_EventState(type, SDL_IGNORE);
+    Sdl().EventState(type, SDL_IGNORE);
   x_ = XWindow::Of(window_);
 }
 
 SdlMachine::~SdlMachine() {
   speaker_.Close();
-  SDL_FreeSurface(staging_);
+  Sdl().FreeSurface(staging_);
   x_.reset();
-  SDL_DestroyWindow(window_);
+  Sdl().DestroyWindow(window_);
   signals_.reset();
-  SDL_Quit();
+  Sdl().Quit();
 }
 
 void SdlMachine::SetTitle(const std::string& title) {
-  SDL_SetWindowTitle(window_, title.c_str());
+  Sdl().SetWindowTitle(window_, title.c_str());
   if (x_) x_->SetTitle(title);
 }
 
 void SdlMachine::SendToWindow(SDL_Surface* surface, const SDL_Rect* rects, int count) {
-  if (!x_ || !x_->Send(surface, rects, count)) SDL_UpdateWindowSurfaceRects(window_, rects, count);
+  if (!x_ || !x_->Send(surface, rects, count)) Sdl().UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 bool SdlMachine::InputReady(int timeout_ms) {
@@ -101,8 +100,9 @@ bool SdlMachine::InputReady(int timeout_ms) {
     // Other video drivers: SDL's own wait, then a look at the signal pipe (so the wait
     // ends now and then to look).
     constexpr int kSignalLookMs = 250;
-    const bool event = timeout_ms == 0 ||
-                       SDL_WaitEventTimeout(nullptr, timeout_ms < 0 ? kSignalLookMs : std::min(timeout_ms, kSignalLookMs));
+    const bool event =
+        timeout_ms == 0 ||
+        Sdl().WaitEventTimeout(nullptr, timeout_ms < 0 ? kSignalLookMs : std::min(timeout_ms, kSignalLookMs));
     pollfd signal{signals_->ReadEnd(), POLLIN, 0};
     return event || poll(&signal, 1, 0) > 0;
   }
@@ -110,7 +110,7 @@ bool SdlMachine::InputReady(int timeout_ms) {
   // dozen times each call, mostly to find it empty, so it runs only when input has come.
   // Events may already wait in SDL's queue (pushed, or made by a window call) or in Xlib's
   // (read along with a reply).
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_->EventsQueued()) return true;
+  if (Sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_->EventsQueued()) return true;
   // Requests SDL left in Xlib's buffer go out before the wait.
   x_->FlushPending();
   pollfd ready[2] = {{x_->Socket(), POLLIN, 0}, {signals_->ReadEnd(), POLLIN, 0}};
@@ -132,8 +132,8 @@ bool SdlMachine::SendKey(SDL_Scancode scancode, bool release) {
 }
 
 void SdlMachine::ToggleFullScreen() {
-  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = Sdl().GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  Sdl().SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   surface_stale_ = true;
 }
 
@@ -176,9 +176,9 @@ bool SdlMachine::HandleEvent(const SDL_Event& event) {
 bool SdlMachine::PumpInput() {
   bool delivered = false;
   if (InputReady(0)) {
-    SDL_PumpEvents();
+    Sdl().PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    while (Sdl().PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
       delivered = HandleEvent(event) || delivered;
     if (!signals_->Take().empty()) close_.Ask();
   }
@@ -213,7 +213,7 @@ void SdlMachine::Present(bool throttled) {
   if (!policy_.Due(now, throttled)) return;
   if (x_ && x_->Shared() && PresentShared(phase, now)) return;
 
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = Sdl().GetWindowSurface(window_);
   if (!surface) return;
   // The pixels are written as 32-bit words with 8-bit channels: straight into the surface
   // when it has that form (X11 surfaces do), else into a copy of that form blitted over.
@@ -228,8 +228,8 @@ void SdlMachine::Present(bool throttled) {
   SDL_Surface* target = surface;
   if (!direct) {
     if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
-      SDL_FreeSurface(staging_);
-      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      Sdl().FreeSurface(staging_);
+      staging_ = Sdl().CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
       if (!staging_) return;
     }
     target = staging_;
@@ -240,14 +240,14 @@ void SdlMachine::Present(bool throttled) {
 
   // Only the pixels of the cells that changed go to the surface and on to the screen.
   SDL_Rect rects[ShownScreen::kMaxRects];
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  if (SDL_MUSTLOCK(target) && Sdl().LockSurface(target) != 0) return;
   const int count = DrawChanged(cells, static_cast<std::uint32_t*>(target->pixels), target->pitch / 4, rects);
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (SDL_MUSTLOCK(target)) Sdl().UnlockSurface(target);
   if (!direct) {
-    for (int i = 0; i < count; ++i) SDL_BlitSurface(staging_, &rects[i], surface, &rects[i]);
+    for (int i = 0; i < count; ++i) Sdl().UpperBlit(staging_, &rects[i], surface, &rects[i]);
   }
   if (surface_stale_)
-    SDL_UpdateWindowSurface(window_);
+    Sdl().UpdateWindowSurface(window_);
   else if (count > 0)
     SendToWindow(surface, rects, count);
   surface_stale_ = false;
@@ -255,7 +255,7 @@ void SdlMachine::Present(bool throttled) {
 
 bool SdlMachine::PresentShared(BlinkPhase phase, std::uint64_t now) {
   int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
+  Sdl().GetWindowSize(window_, &width, &height);
   XSharedImage& shared = *x_->Shared();
   std::uint32_t* pixels = shared.Frame(width, height);
   if (!pixels) {
@@ -303,8 +303,8 @@ void SdlMachine::OnFailure(std::string_view message) {
   Sound(0);
   SetTitle(title_ + " – program zakończył działanie");
   // Keys already on their way were meant for the program, not as the answer to this screen.
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+  Sdl().PumpEvents();
+  Sdl().FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
   while (!close_.Asked()) {
     Present(false);
     speaker_.InWait(kNoDeadline);
@@ -312,9 +312,9 @@ void SdlMachine::OnFailure(std::string_view message) {
     const bool ready = InputReady(PollTimeoutMs(now, WakeMs(now, kNoDeadline, true, speaker_.MsUntilDue())));
     speaker_.CloseWhenDue();
     if (!ready) continue;
-    SDL_PumpEvents();
+    Sdl().PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    while (Sdl().PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
       if (event.type == SDL_KEYDOWN && !event.key.repeat) {
         if (event.key.keysym.scancode != SDL_SCANCODE_F11) return;
         ToggleFullScreen();

@@ -1,12 +1,12 @@
 #include "pc/sdl/x_window.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <dlfcn.h>
 
 #include <optional>
 #include <type_traits>
 
+#include "pc/sdl/sdl_library.h"
 #include "pc/sdl/x_calls.h"
 #include "pc/sdl/x_shared_image.h"
 #include "text/code_page.h"
@@ -30,7 +30,7 @@ struct XWindow::Calls {
 std::unique_ptr<XWindow> XWindow::Of(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (!Sdl().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return nullptr;
   const auto find = [&](auto& call, const char* name) { return FindXCall(xlib, call, name); };
