@@ -18,6 +18,18 @@ file(GLOB TASTO_SERVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/ser
 add_library(tasto_server STATIC ${TASTO_SERVER_SOURCES})
 target_link_libraries(tasto_server PUBLIC tasto_app PkgConfig::TASTO_HTTPLIB PkgConfig::TASTO_SODIUM
                                           nlohmann_json::nlohmann_json SQLite::SQLite3)
+# PostgreSQL (--database postgresql://...) when libpqxx is found; SQLite alone without it.
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(TASTO_PQXX IMPORTED_TARGET libpqxx)
+endif()
+if(TASTO_PQXX_FOUND)
+  file(GLOB TASTO_SERVER_POSTGRES_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/server/postgres/*.cpp)
+  target_sources(tasto_server PRIVATE ${TASTO_SERVER_POSTGRES_SOURCES})
+  target_link_libraries(tasto_server PUBLIC PkgConfig::TASTO_PQXX)
+  target_compile_definitions(tasto_server PRIVATE TASTO_POSTGRES=1)
+else()
+  message(STATUS "tastopisarz-serwer without PostgreSQL: it needs libpqxx-dev")
+endif()
 add_executable(tastopisarz-serwer ${CMAKE_SOURCE_DIR}/src/app/server_main.cpp)
 target_link_libraries(tastopisarz-serwer PRIVATE tasto_server)
 include(GNUInstallDirs)

@@ -332,13 +332,12 @@ std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, Pr
 
 std::optional<int> ParseServerCommand(const std::vector<std::string>& args, ServerCommand& command,
                                       std::ostream& out, std::ostream& err) {
-  CommandLine line(
-      "tastopisarz-serwer",
-      "A school's own server: serves the page to a class and keeps every learner's\n"
-      "history centrally, with teachers' accounts and classes.",
-      "tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR] [--rate-per-address N]\n"
-      "                          [--trust-proxy]\n"
-      "       tastopisarz-serwer [--data DIR] dodaj-nauczyciela NAME");
+  CommandLine line("tastopisarz-serwer",
+                   "A school's own server: serves the page to a class and keeps every learner's\n"
+                   "history centrally, with teachers' accounts and classes.",
+                   "tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR | --database URL]\n"
+                   "                          [--rate-per-address N] [--trust-proxy]\n"
+                   "       tastopisarz-serwer [--data DIR | --database URL] dodaj-nauczyciela NAME");
   line.app
       .add_option("--listen", command.listen,
                   "Address and port (default 127.0.0.1:8080; port 0: any free one)")
@@ -347,6 +346,10 @@ std::optional<int> ParseServerCommand(const std::vector<std::string>& args, Serv
       ->type_name("DIR");
   line.app.add_option("--data", command.data, "The server's data (default /var/lib/tastopisarz)")
       ->type_name("DIR");
+  line.app
+      .add_option("--database", command.database,
+                  "Keep the records in this PostgreSQL database (postgresql://...) rather than in --data")
+      ->type_name("URL");
   line.app
       .add_option("--rate-per-address", command.rate_per_address, "API requests a second from one address")
       ->type_name("N")

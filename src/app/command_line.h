@@ -81,12 +81,13 @@ std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, Pr
 
 namespace tasto::app {
 
-// tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR] [--rate-per-address N]
+// tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR | --database URL] [--rate-per-address N]
 //                    [--trust-proxy] [dodaj-nauczyciela NAME]
 struct ServerCommand {
   std::string listen = "127.0.0.1:8080";
   std::string page;  // empty: the installed page
   std::string data = "/var/lib/tastopisarz";
+  std::string database;  // a postgresql:// URL: the records there rather than in data
   int rate_per_address = 30;
   bool trust_proxy = false;
   std::optional<std::string> add_teacher;  // dodaj-nauczyciela NAME

@@ -1,6 +1,6 @@
 // tastopisarz-serwer: a school's own server for the page and the learners' history.
-//   tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR] ...     serves
-//   tastopisarz-serwer [--data DIR] dodaj-nauczyciela NAME                     adds a teacher
+//   tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR | --database URL] ...   serves
+//   tastopisarz-serwer [--data DIR | --database URL] dodaj-nauczyciela NAME                    adds a teacher
 #include <signal.h>
 #include <sodium.h>
 #include <sqlite3.h>
@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "app/server/accounts.h"
 #include "app/server/class_server.h"
+#include "app/server/storage.h"
 
 #ifndef TASTO_SERVER_PAGE
 #define TASTO_SERVER_PAGE "/usr/share/tastopisarz/strona"
@@ -129,13 +131,29 @@ int main(int argc, char** argv) {
   // SQLite counts every allocation under one process-wide lock unless told not to: with
   // many request threads at once that lock, not the disk, would set the pace.
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  if (!command.database.empty() && !IsDatabaseUrl(command.database)) {
+    std::cerr << "tastopisarz-serwer: --database: "
+              << tasto::app::Tr("expected a postgresql:// URL, not %s", {command.database}) << "\n";
+    return 2;
+  }
+  if (!command.database.empty() && !PostgresBuilt()) {
+    std::cerr << "tastopisarz-serwer: --database: "
+              << tasto::app::Tr("this server was built without PostgreSQL (libpqxx)") << "\n";
+    return 2;
+  }
   tasto::history::Status status;
-  std::unique_ptr<Accounts> accounts = Accounts::Open(data, status);
-  if (!accounts) {
-    std::cerr << "tastopisarz-serwer: nie można otworzyć danych w " << data << ": " << status.reason << "\n";
+  Storage storage;
+  if (!OpenStorage(data, command.database, options.openStores, storage, status)) {
+    if (command.database.empty())
+      std::cerr << "tastopisarz-serwer: nie można otworzyć danych w " << data << ": " << status.reason
+                << "\n";
+    else
+      std::cerr << "tastopisarz-serwer: " << tasto::app::Tr("cannot open the database: %s", {status.reason})
+                << "\n";
     return 1;
   }
-  if (command.add_teacher) return AddTeacher(*accounts, *command.add_teacher);
+  Accounts& accounts = *storage.accounts;
+  if (command.add_teacher) return AddTeacher(accounts, *command.add_teacher);
 
   std::string host;
   int port = 0;
@@ -158,7 +176,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  ClassServer server(*accounts, options);
+  ClassServer server(accounts, *storage.runs, options);
   const int bound = server.Bind(host, port);
   if (bound < 0) {
     std::cerr << "tastopisarz-serwer: nie można słuchać na " << listen << "\n";
@@ -170,7 +188,7 @@ int main(int argc, char** argv) {
     server.Stop();
   });
   std::cout << "tastopisarz-serwer: słucha na " << host << ":" << bound << ", strona z " << page
-            << ", dane w " << data << std::endl;
+            << ", dane w " << storage.where << std::endl;
   const bool ok = server.Listen();
   if (waiter.joinable()) {
     // The server may have ended by itself: the waiter is woken to end too.

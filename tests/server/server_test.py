@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """The class server on loopback: its API, its refusals, its page files and a kill -9 under load.
 
-    server_test.py SERVER [CASE...]
+    server_test.py SERVER [--postgresql] [CASE...]
+
+With --postgresql the same cases run with the records in a PostgreSQL of the test's own: a
+cluster made by initdb in a temporary folder (as the user nobody when the test runs as root,
+since PostgreSQL refuses to run as root), reached on a unix socket there, and stopped at the
+end; then also a stop and a start of PostgreSQL under load.
 
 Each client is a cookie jar of its own with an X-Forwarded-For address of its own (the server
 trusts it from loopback with --trust-proxy), so the per-address limits are tried apart from the
@@ -11,6 +16,8 @@ import http.client
 import http.cookiejar
 import json
 import os
+import pwd
+import shutil
 import signal
 import sqlite3
 import subprocess
@@ -24,7 +31,80 @@ import urllib.parse
 import urllib.request
 
 SERVER = sys.argv[1] if len(sys.argv) > 1 else "build/tastopisarz-serwer"
+POSTGRES = "--postgresql" in sys.argv[2:]
 PASSWORD = "tajne-haslo-1"
+PG_BIN = os.environ.get("TASTO_PG_BIN", "/usr/lib/postgresql/15/bin")
+
+
+class Cluster:
+    """A PostgreSQL of the test's own, on a unix socket in its folder."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="tasto-pg-")
+        self.user = []
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            os.chown(self.folder, nobody.pw_uid, nobody.pw_gid)
+            self.user = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups"]
+        os.chmod(self.folder, 0o755)
+        self.data = os.path.join(self.folder, "db")
+        self.as_owner([os.path.join(PG_BIN, "initdb"), "-D", self.data, "-U", "tasto", "-A", "trust", "-E", "UTF8",
+                       "--locale=C.UTF-8", "--no-sync"], 60)
+        self.start()
+
+    def as_owner(self, command, timeout):
+        done = subprocess.run(self.user + command, capture_output=True, text=True, timeout=timeout,
+                              env=dict(os.environ, HOME=self.folder), cwd=self.folder)
+        assert done.returncode == 0, (command, done.stdout, done.stderr)
+
+    def start(self):
+        self.as_owner([os.path.join(PG_BIN, "pg_ctl"), "-D", self.data, "-l", os.path.join(self.folder, "log"), "-w",
+                       "-t", "30", "-o", "-k %s -c listen_addresses='' -p 5432" % self.folder, "start"], 40)
+
+    def stop(self, mode="fast"):
+        self.as_owner([os.path.join(PG_BIN, "pg_ctl"), "-D", self.data, "-w", "-t", "30", "-m", mode, "stop"], 40)
+
+    def url(self, database):
+        return "postgresql:///%s?host=%s&user=tasto" % (database, self.folder)
+
+    def psql(self, database, sql):
+        done = subprocess.run(["psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d", self.url(database), "-c", sql],
+                              capture_output=True, text=True, timeout=30)
+        assert done.returncode == 0, (sql, done.stderr)
+        return [line.split("|") for line in done.stdout.splitlines()]
+
+    def new_database(self):
+        Cluster.count = getattr(Cluster, "count", 0) + 1
+        name = "proba%d" % Cluster.count
+        self.psql("postgres", "CREATE DATABASE %s" % name)
+        return name
+
+    def close(self):
+        try:
+            self.stop("immediate")
+        finally:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+CLUSTER = None
+
+
+class Records:
+    """Where a server of the test keeps its records: a data folder, and with --postgresql a
+    database of the test's cluster. sql runs a statement on the accounts."""
+
+    def __init__(self, folder, postgres=None):
+        self.data = os.path.join(folder, "dane")
+        self.database = CLUSTER.new_database() if (POSTGRES if postgres is None else postgres) else None
+
+    def options(self):
+        return ["--database", CLUSTER.url(self.database)] if self.database else ["--data", self.data]
+
+    def sql(self, statement):
+        if self.database:
+            return [tuple(row) for row in CLUSTER.psql(self.database, statement)]
+        with sqlite3.connect(os.path.join(self.data, "serwer.sqlite")) as db:
+            return [tuple(str(v) for v in row) for row in db.execute(statement)]
 
 
 def run(uid, lesson=3, **changes):
@@ -37,13 +117,13 @@ def run(uid, lesson=3, **changes):
 
 
 class Server:
-    def __init__(self, data, page, *extra):
-        self.data, self.page, self.extra = data, page, extra
+    def __init__(self, records, page, *extra):
+        self.records, self.page, self.extra = records, page, extra
         self.start()
 
     def start(self):
         self.process = subprocess.Popen(
-            [SERVER, "--listen", "127.0.0.1:0", "--page", self.page, "--data", self.data, "--trust-proxy",
+            [SERVER, "--listen", "127.0.0.1:0", "--page", self.page, *self.records.options(), "--trust-proxy",
              "--rate-per-address", "40", *self.extra], stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         assert "słucha na 127.0.0.1:" in line, line
@@ -87,8 +167,8 @@ class Client:
         return [c for c in self.jar][0]
 
 
-def add_teacher(data, name, text):
-    return subprocess.run([SERVER, "--data", data, "dodaj-nauczyciela", name], input=text, text=True,
+def add_teacher(records, name, text):
+    return subprocess.run([SERVER, *records.options(), "dodaj-nauczyciela", name], input=text, text=True,
                           capture_output=True, timeout=30)
 
 
@@ -96,7 +176,7 @@ class ServerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory(prefix="tasto-server-")
-        cls.data = os.path.join(cls.folder.name, "dane")
+        cls.records = Records(cls.folder.name)
         cls.page = os.path.join(cls.folder.name, "strona")
         os.mkdir(cls.page)
         with open(os.path.join(cls.page, "index.html"), "w") as f:
@@ -108,9 +188,9 @@ class ServerTest(unittest.TestCase):
         with open(os.path.join(cls.page, "m.wasm"), "wb") as f:
             f.write(b"\0asm\1\0\0\0")
         for name in ("Ala", "Ola"):
-            done = add_teacher(cls.data, name, PASSWORD + "\n" + PASSWORD + "\n")
+            done = add_teacher(cls.records, name, PASSWORD + "\n" + PASSWORD + "\n")
             assert done.returncode == 0, done.stderr
-        cls.server = Server(cls.data, cls.page)
+        cls.server = Server(cls.records, cls.page)
 
     @classmethod
     def tearDownClass(cls):
@@ -142,18 +222,19 @@ class ServerTest(unittest.TestCase):
     def test_teacher_command_line(self):
         # The two entries differ, or the password is short: nothing is added.
         for text in (PASSWORD + "\ninne-haslo\n", "krotkie\nkrotkie\n", PASSWORD + "\n"):
-            done = add_teacher(self.data, "Ewa", text)
+            done = add_teacher(self.records, "Ewa", text)
             self.assertEqual(done.returncode, 1, done.stderr)
         status, _ = Client(self.server).json("POST", "/api/nauczyciel/logowanie", {"name": "Ewa", "password": PASSWORD})
         self.assertEqual(status, 403)
-        self.assertEqual(add_teacher(self.data, "Ala", PASSWORD + "\n" + PASSWORD + "\n").returncode, 1)
+        self.assertEqual(add_teacher(self.records, "Ala", PASSWORD + "\n" + PASSWORD + "\n").returncode, 1)
         # Options come before the subcommand.
-        done = subprocess.run([SERVER, "dodaj-nauczyciela", "Ewa", "--data", self.data], input="", text=True,
+        done = subprocess.run([SERVER, "dodaj-nauczyciela", "Ewa", *self.records.options()], input="", text=True,
                               capture_output=True)
         self.assertNotEqual(done.returncode, 0)
-        with sqlite3.connect(os.path.join(self.data, "serwer.sqlite")) as db:
-            hashes = [h for (h,) in db.execute("SELECT hash FROM teachers")]
-            self.assertEqual(db.execute("PRAGMA journal_mode").fetchone()[0], "wal")
+        hashes = [h for (h,) in self.records.sql("SELECT hash FROM teachers")]
+        if not POSTGRES:
+            with sqlite3.connect(os.path.join(self.records.data, "serwer.sqlite")) as db:
+                self.assertEqual(db.execute("PRAGMA journal_mode").fetchone()[0], "wal")
         self.assertEqual(len(hashes), 2)
         self.assertTrue(all(h.startswith("$argon2id$") for h in hashes), hashes)
 
@@ -263,8 +344,7 @@ class ServerTest(unittest.TestCase):
             self.assertEqual(stranger.json("GET", "/api/przebiegi", headers={"Cookie": cookie})[0], 401)
         self.assertEqual(stranger.json("POST", "/api/przebiegi", {"runs": [run("s-1")]})[0], 401)
         late = self.learner(klass["code"], "Celina")
-        with sqlite3.connect(os.path.join(self.data, "serwer.sqlite")) as db:
-            db.execute("UPDATE sessions SET expires = 1 WHERE subject = (SELECT id FROM learners WHERE name = 'Celina')")
+        self.records.sql("UPDATE sessions SET expires = 1 WHERE subject = (SELECT id FROM learners WHERE name = 'Celina')")
         self.assertEqual(late.json("POST", "/api/przebiegi", {"runs": [run("c-1")]})[0], 401)
 
         self.assertEqual(self.uids(a), ["a-1"])
@@ -387,11 +467,11 @@ class ServerTest(unittest.TestCase):
 class KillTest(unittest.TestCase):
     def test_kill_under_load_loses_no_accepted_run(self):
         with tempfile.TemporaryDirectory(prefix="tasto-server-kill-") as folder:
-            data, page = os.path.join(folder, "dane"), os.path.join(folder, "strona")
+            records, page = Records(folder), os.path.join(folder, "strona")
             os.mkdir(page)
             open(os.path.join(page, "index.html"), "w").close()
-            assert add_teacher(data, "Ala", PASSWORD + "\n" + PASSWORD + "\n").returncode == 0
-            server = Server(data, page)
+            assert add_teacher(records, "Ala", PASSWORD + "\n" + PASSWORD + "\n").returncode == 0
+            server = Server(records, page)
             t = Client(server)
             t.json("POST", "/api/nauczyciel/logowanie", {"name": "Ala", "password": PASSWORD})
             code = t.json("POST", "/api/klasy", {"name": "6a"})[1]["code"]
@@ -446,5 +526,137 @@ class KillTest(unittest.TestCase):
             server.stop()
 
 
+@unittest.skipUnless(POSTGRES, "PostgreSQL only")
+class PostgresTest(unittest.TestCase):
+    def test_the_same_tables_as_on_sqlite(self):
+        # A server on SQLite makes serwer.sqlite and a learner's history store; the database
+        # holds the same tables with the same columns, the history's with the learner's id.
+        with tempfile.TemporaryDirectory(prefix="tasto-server-schema-") as folder:
+            sqlite_records, page = Records(folder, postgres=False), os.path.join(folder, "strona")
+            os.mkdir(page)
+            open(os.path.join(page, "index.html"), "w").close()
+            records = Records(folder)
+            for where in (sqlite_records, records):
+                assert add_teacher(where, "Ala", PASSWORD + "\n" + PASSWORD + "\n").returncode == 0
+            server = Server(sqlite_records, page)
+            try:
+                t = Client(server)
+                t.json("POST", "/api/nauczyciel/logowanie", {"name": "Ala", "password": PASSWORD})
+                code = t.json("POST", "/api/klasy", {"name": "1a"})[1]["code"]
+                l = Client(server)
+                l.json("POST", "/api/dolacz", {"code": code, "name": "Ula", "pin": "1234"})
+                self.assertEqual(l.json("POST", "/api/przebiegi", {"runs": [run("s-1")]})[0], 200)
+            finally:
+                server.stop()
+            on_sqlite = {}
+            for name in ("serwer.sqlite", "uczniowie/1.sqlite"):
+                with sqlite3.connect(os.path.join(sqlite_records.data, name)) as db:
+                    for (table,) in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'"):
+                        on_sqlite[table] = {c[1] for c in db.execute("PRAGMA table_info(%s)" % table)}
+            on_postgres = {}
+            for table, column in CLUSTER.psql(records.database, "SELECT table_name, column_name FROM "
+                                              "information_schema.columns WHERE table_schema = 'public'"):
+                on_postgres.setdefault(table, set()).add(column)
+            on_postgres.pop("schema_versions")
+            for table in ("runs", "key_totals", "wrong_totals"):
+                on_postgres[table].discard("learner")
+            self.assertEqual(on_sqlite, on_postgres)
+            self.assertEqual(sorted(CLUSTER.psql(records.database, "SELECT part, version FROM schema_versions")),
+                             [["historia", "2"], ["konta", "1"]])
+
+    def test_postgresql_stopped_and_started_under_load(self):
+        # Learners keep typing while PostgreSQL goes away for a while and comes back. Each
+        # sends its queue as the page does: a run leaves the queue on a 200, anything else is
+        # sent again after the Retry-After (kept short here). While the database is down every
+        # upload is answered 503, never 200; at the end every run is held once.
+        with tempfile.TemporaryDirectory(prefix="tasto-server-restart-") as folder:
+            records, page = Records(folder), os.path.join(folder, "strona")
+            os.mkdir(page)
+            open(os.path.join(page, "index.html"), "w").close()
+            assert add_teacher(records, "Ala", PASSWORD + "\n" + PASSWORD + "\n").returncode == 0
+            server = Server(records, page)
+            try:
+                self.restart_under_load(server, records)
+            finally:
+                server.stop()
+
+    def restart_under_load(self, server, records):
+        t = Client(server)
+        t.json("POST", "/api/nauczyciel/logowanie", {"name": "Ala", "password": PASSWORD})
+        code = t.json("POST", "/api/klasy", {"name": "8a"})[1]["code"]
+        learners = []
+        for i in range(10):
+            l = Client(server)
+            self.assertEqual(l.json("POST", "/api/dolacz", {"code": code, "name": "R%d" % i, "pin": "1234"})[0], 201)
+            learners.append(l)
+        typed = 24  # runs a learner types
+        answers = []  # (begun, ended, status)
+        accepted = [set() for _ in learners]
+        lock = threading.Lock()
+        give_up = time.monotonic() + 40
+
+        def learner(i):
+            l, queue, n = learners[i], [], 0
+            while (n < typed or queue) and time.monotonic() < give_up:
+                if n < typed:
+                    queue.append(run("q-%d-%d" % (i, n)))
+                    n += 1
+                begun = time.monotonic()
+                try:
+                    status, body, headers = l.call("POST", "/api/przebiegi", {"runs": queue[:8]})
+                except (OSError, http.client.HTTPException):
+                    status, headers = None, {}
+                with lock:
+                    answers.append((begun, time.monotonic(), status))
+                if status == 200:
+                    accepted[i].update(r["uid"] for r in queue[:8])
+                    del queue[:8]
+                    time.sleep(0.05)
+                elif status == 401:
+                    l.json("POST", "/api/dolacz", {"code": code, "name": "R%d" % i, "pin": "1234"})
+                else:
+                    time.sleep(min(float(headers.get("Retry-After") or 1), 0.2))
+
+        threads = [threading.Thread(target=learner, args=(i,)) for i in range(len(learners))]
+        for th in threads:
+            th.start()
+        while sum(map(len, accepted)) < 40 and time.monotonic() < give_up:
+            time.sleep(0.02)
+        CLUSTER.stop("immediate")  # as a crash: acknowledged commits must come back from the log
+        down = time.monotonic()
+        time.sleep(1.5)
+        up = time.monotonic()
+        CLUSTER.start()
+        for th in threads:
+            th.join(45)
+        while_down = [status for begun, ended, status in answers if begun > down and ended < up]
+        print("\n  %d uploads, %d of them while PostgreSQL was down" % (len(answers), len(while_down)), file=sys.stderr)
+        self.assertTrue(while_down)
+        self.assertEqual(set(while_down), {503}, while_down)
+        statuses = [status for _, _, status in answers]
+        self.assertIn(200, [status for begun, _, status in answers if begun > up])  # back by itself
+        self.assertEqual(set(statuses) - {200, 503, 429}, set(), statuses)
+        for i, l in enumerate(learners):
+            held = [r["uid"] for r in l.json("GET", "/api/przebiegi")[1]["runs"]]
+            self.assertEqual(len(held), len(set(held)))
+            self.assertEqual(set(held), {"q-%d-%d" % (i, n) for n in range(typed)})
+        self.assertEqual(records.sql("SELECT count(*), count(DISTINCT (learner, uid)) FROM runs"),
+                         [(str(typed * len(learners)), str(typed * len(learners)))])
+
+
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    if POSTGRES:
+        if os.geteuid() == 0:
+            try:
+                pwd.getpwnam("nobody")
+            except KeyError:
+                print("server_test: SKIPPED: PostgreSQL does not run as root, and there is no user nobody to run it")
+                sys.exit(77)
+        CLUSTER = Cluster()
+    try:
+        program = unittest.main(argv=[sys.argv[0]] + [a for a in sys.argv[2:] if a != "--postgresql"], verbosity=2,
+                                exit=False)
+    finally:
+        if CLUSTER:
+            CLUSTER.close()
+    sys.exit(0 if program.result.wasSuccessful() else 1)

@@ -120,12 +120,23 @@ std::string CleanCode(const std::string& code) {
   return out.size() == kCodeLength ? out : "";
 }
 
-const std::vector<const char*>& Accounts::MigrationSteps() {
+std::string NewClassCode() {
+  std::string code;
+  for (std::size_t i = 0; i < kCodeLength; ++i)
+    code += kCodeLetters[randombytes_uniform(sizeof kCodeLetters - 1)];
+  return code;
+}
+
+bool TokenLooksRight(const std::string& token) {
+  return token.size() == 64 && token.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+const std::vector<const char*>& SqliteAccounts::MigrationSteps() {
   static const std::vector<const char*> steps = {kFirstSchema};
   return steps;
 }
 
-std::unique_ptr<Accounts> Accounts::Open(const std::string& folder, Status& status) {
+std::unique_ptr<SqliteAccounts> SqliteAccounts::Open(const std::string& folder, Status& status) {
   if (sodium_init() < 0) {
     status = {Failure::kOther, "libsodium cannot start"};
     return nullptr;
@@ -138,7 +149,7 @@ std::unique_ptr<Accounts> Accounts::Open(const std::string& folder, Status& stat
   sqlite3* db = nullptr;
   const int code = sqlite3_open_v2(
       path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  std::unique_ptr<Accounts> accounts(new Accounts(db, folder));
+  std::unique_ptr<SqliteAccounts> accounts(new SqliteAccounts(db, folder));
   if (code != SQLITE_OK) {
     status = StatusOf(db, code);
     return nullptr;
@@ -166,14 +177,14 @@ std::unique_ptr<Accounts> Accounts::Open(const std::string& folder, Status& stat
   return accounts;
 }
 
-Accounts::~Accounts() { sqlite3_close(db_); }
+SqliteAccounts::~SqliteAccounts() { sqlite3_close(db_); }
 
-int Accounts::Version() {
+int SqliteAccounts::Version() {
   Statement version(db_, "PRAGMA user_version");
   return version.Step() == SQLITE_ROW ? static_cast<int>(version.Int(0)) : -1;
 }
 
-bool Accounts::Migrate(Status& status) {
+bool SqliteAccounts::Migrate(Status& status) {
   std::lock_guard lock(mutex_);
   if (!Exec(db_, "BEGIN IMMEDIATE", status)) return false;
   int version = Version();
@@ -185,7 +196,7 @@ bool Accounts::Migrate(Status& status) {
   return ok;
 }
 
-bool Accounts::AddTeacher(const std::string& name, const std::string& hash, Status& status) {
+bool SqliteAccounts::AddTeacher(const std::string& name, const std::string& hash, Status& status) {
   std::lock_guard lock(mutex_);
   Statement insert(db_, "INSERT INTO teachers(name, hash) VALUES(?1, ?2)");
   const int code = insert.Bind(1, name).Bind(2, hash).Step();
@@ -195,25 +206,24 @@ bool Accounts::AddTeacher(const std::string& name, const std::string& hash, Stat
   return false;
 }
 
-std::optional<std::pair<std::int64_t, std::string>> Accounts::Teacher(const std::string& name) {
+std::optional<std::pair<std::int64_t, std::string>> SqliteAccounts::Teacher(const std::string& name) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT id, hash FROM teachers WHERE name = ?1");
   if (select.Bind(1, name).Step() != SQLITE_ROW) return std::nullopt;
   return std::make_pair(select.Int(0), select.Text(1));
 }
 
-std::string Accounts::TeacherName(std::int64_t id) {
+std::string SqliteAccounts::TeacherName(std::int64_t id) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT name FROM teachers WHERE id = ?1");
   return select.Bind(1, id).Step() == SQLITE_ROW ? select.Text(0) : "";
 }
 
-std::optional<ClassInfo> Accounts::AddClass(std::int64_t teacher, const std::string& name, Status& status) {
+std::optional<ClassInfo> SqliteAccounts::AddClass(std::int64_t teacher, const std::string& name,
+                                                  Status& status) {
   std::lock_guard lock(mutex_);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::string code;
-    for (std::size_t i = 0; i < kCodeLength; ++i)
-      code += kCodeLetters[randombytes_uniform(sizeof kCodeLetters - 1)];
+    const std::string code = NewClassCode();
     Statement insert(db_, "INSERT INTO classes(teacher, name, code) VALUES(?1, ?2, ?3)");
     const int result = insert.Bind(1, teacher).Bind(2, name).Bind(3, code).Step();
     if (result == SQLITE_DONE) return ClassInfo{sqlite3_last_insert_rowid(db_), teacher, name, code};
@@ -226,7 +236,7 @@ std::optional<ClassInfo> Accounts::AddClass(std::int64_t teacher, const std::str
   return std::nullopt;
 }
 
-std::vector<ClassInfo> Accounts::Classes(std::int64_t teacher) {
+std::vector<ClassInfo> SqliteAccounts::Classes(std::int64_t teacher) {
   std::lock_guard lock(mutex_);
   std::vector<ClassInfo> out;
   Statement select(db_, "SELECT id, teacher, name, code FROM classes WHERE teacher = ?1 ORDER BY id");
@@ -236,37 +246,37 @@ std::vector<ClassInfo> Accounts::Classes(std::int64_t teacher) {
   return out;
 }
 
-std::optional<ClassInfo> Accounts::ClassById(std::int64_t id) {
+std::optional<ClassInfo> SqliteAccounts::ClassById(std::int64_t id) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT id, teacher, name, code FROM classes WHERE id = ?1");
   if (select.Bind(1, id).Step() != SQLITE_ROW) return std::nullopt;
   return ClassInfo{select.Int(0), select.Int(1), select.Text(2), select.Text(3)};
 }
 
-std::optional<ClassInfo> Accounts::ClassByCode(const std::string& code) {
+std::optional<ClassInfo> SqliteAccounts::ClassByCode(const std::string& code) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT id, teacher, name, code FROM classes WHERE code = ?1");
   if (select.Bind(1, code).Step() != SQLITE_ROW) return std::nullopt;
   return ClassInfo{select.Int(0), select.Int(1), select.Text(2), select.Text(3)};
 }
 
-std::optional<std::pair<LearnerInfo, std::string>> Accounts::Learner(std::int64_t class_id,
-                                                                     const std::string& name) {
+std::optional<std::pair<LearnerInfo, std::string>> SqliteAccounts::Learner(std::int64_t class_id,
+                                                                           const std::string& name) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT id, class, name, pin FROM learners WHERE class = ?1 AND name = ?2");
   if (select.Bind(1, class_id).Bind(2, name).Step() != SQLITE_ROW) return std::nullopt;
   return std::make_pair(LearnerInfo{select.Int(0), select.Int(1), select.Text(2)}, select.Text(3));
 }
 
-std::optional<LearnerInfo> Accounts::LearnerById(std::int64_t id) {
+std::optional<LearnerInfo> SqliteAccounts::LearnerById(std::int64_t id) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT id, class, name FROM learners WHERE id = ?1");
   if (select.Bind(1, id).Step() != SQLITE_ROW) return std::nullopt;
   return LearnerInfo{select.Int(0), select.Int(1), select.Text(2)};
 }
 
-std::optional<LearnerInfo> Accounts::AddLearner(std::int64_t class_id, const std::string& name,
-                                                const std::string& pin_hash, Status& status) {
+std::optional<LearnerInfo> SqliteAccounts::AddLearner(std::int64_t class_id, const std::string& name,
+                                                      const std::string& pin_hash, Status& status) {
   std::lock_guard lock(mutex_);
   Statement insert(db_, "INSERT INTO learners(class, name, pin) VALUES(?1, ?2, ?3)");
   const int code = insert.Bind(1, class_id).Bind(2, name).Bind(3, pin_hash).Step();
@@ -276,7 +286,7 @@ std::optional<LearnerInfo> Accounts::AddLearner(std::int64_t class_id, const std
   return std::nullopt;
 }
 
-std::vector<LearnerInfo> Accounts::Learners(std::int64_t class_id) {
+std::vector<LearnerInfo> SqliteAccounts::Learners(std::int64_t class_id) {
   std::lock_guard lock(mutex_);
   std::vector<LearnerInfo> out;
   Statement select(db_, "SELECT id, class, name FROM learners WHERE class = ?1 ORDER BY name, id");
@@ -285,7 +295,7 @@ std::vector<LearnerInfo> Accounts::Learners(std::int64_t class_id) {
   return out;
 }
 
-std::string Accounts::StartSession(Role role, std::int64_t subject, std::int64_t expires) {
+std::string SqliteAccounts::StartSession(Role role, std::int64_t subject, std::int64_t expires) {
   const std::string token = RandomHex(32);
   std::lock_guard lock(mutex_);
   Statement insert(db_, "INSERT INTO sessions VALUES(?1, ?2, ?3, ?4)");
@@ -297,9 +307,8 @@ std::string Accounts::StartSession(Role role, std::int64_t subject, std::int64_t
   return token;
 }
 
-std::optional<Session> Accounts::FindSession(const std::string& token, std::int64_t now) {
-  if (token.size() != 64 || token.find_first_not_of("0123456789abcdef") != std::string::npos)
-    return std::nullopt;
+std::optional<Session> SqliteAccounts::FindSession(const std::string& token, std::int64_t now) {
+  if (!TokenLooksRight(token)) return std::nullopt;
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT role, subject, expires FROM sessions WHERE digest = ?1");
   if (select.Bind(1, TokenDigest(token)).Step() != SQLITE_ROW) return std::nullopt;
@@ -308,13 +317,13 @@ std::optional<Session> Accounts::FindSession(const std::string& token, std::int6
   return session;
 }
 
-void Accounts::EndSession(const std::string& token) {
+void SqliteAccounts::EndSession(const std::string& token) {
   std::lock_guard lock(mutex_);
   Statement drop(db_, "DELETE FROM sessions WHERE digest = ?1");
   drop.Bind(1, TokenDigest(token)).Step();
 }
 
-std::string Accounts::LearnerStore(std::int64_t learner) {
+std::string SqliteAccounts::LearnerStore(std::int64_t learner) {
   return folder_ + "/uczniowie/" + std::to_string(learner) + ".sqlite";
 }
 

@@ -14,7 +14,6 @@
 #include <sstream>
 
 #include "app/keyboard_snapshot.h"
-#include "app/server/learner_stores.h"
 #include "app/server/teacher_view.h"
 #include "history/export.h"
 #include "history/history_store.h"
@@ -170,19 +169,19 @@ bool GoodUid(const std::string& uid) {
 }  // namespace
 
 struct ClassServer::Impl {
-  Impl(Accounts& a, ServerOptions o)
+  Impl(Accounts& a, RunStore& r, ServerOptions o)
       : accounts(a),
+        stores(r),
         options(std::move(o)),
         perAddress(options.ratePerAddress, 2.0 * options.ratePerAddress),
-        perLearner(options.runsPerLearner, 30),
-        stores(accounts.Folder() + "/uczniowie", options.openStores) {}
+        perLearner(options.runsPerLearner, 30) {}
 
   Accounts& accounts;
+  RunStore& stores;
   ServerOptions options;
   httplib::Server http;
   Buckets perAddress, perLearner;
   Lockouts lockouts;
-  LearnerStores stores;
   const history::KeyboardPicture picture = app::SnapshotKeyboard();
 
   std::string Address(const httplib::Request& req) const {
@@ -361,10 +360,7 @@ struct ClassServer::Impl {
     ClassLearner out;
     out.id = info.id;
     out.learner.name = info.name;
-    out.learner.path = accounts.LearnerStore(info.id);
-    struct stat file;
-    if (RegularFile(out.learner.path, file))
-      history::LoadProgress(out.learner.path, out.learner.progress, out.learner.status);
+    stores.Progress(info.id, out.learner.progress, out.learner.status);
     return out;
   }
   std::vector<ClassLearner> LoadClass(const ClassInfo& klass) {
@@ -609,8 +605,10 @@ struct ClassServer::Impl {
     }
     history::Status status;
     std::size_t added = 0;
-    if (!stores.Add(learner->subject, runs, added, status))
+    if (!stores.Add(learner->subject, runs, added, status)) {
+      if (status.failure == history::Failure::kBusy) res.set_header("Retry-After", "2");
       return Refuse(res, 503, "Przebiegów nie da się zapisać: " + status.reason);
+    }
     Reply(res, {{"received", runs.size()}, {"added", added}});
   }
 
@@ -690,8 +688,16 @@ struct ClassServer::Impl {
             Refuse(res, 400, "Złe zapytanie.");
           return httplib::Server::HandlerResponse::Handled;
         }));
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-      Refuse(res, 500, "Błąd serwera.");
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const Unavailable&) {
+        // The database is out of reach for now: the page sends again after the wait.
+        res.set_header("Retry-After", "2");
+        Refuse(res, 503, "Baza danych serwera jest chwilowo niedostępna; spróbuj za chwilę.");
+      } catch (...) {
+        Refuse(res, 500, "Błąd serwera.");
+      }
     });
     const auto bind = [this](void (Impl::*handler)(const httplib::Request&, httplib::Response&)) {
       return [this, handler](const httplib::Request& req, httplib::Response& res) {
@@ -722,8 +728,8 @@ struct ClassServer::Impl {
   }
 };
 
-ClassServer::ClassServer(Accounts& accounts, ServerOptions options)
-    : impl_(std::make_unique<Impl>(accounts, std::move(options))) {
+ClassServer::ClassServer(Accounts& accounts, RunStore& runs, ServerOptions options)
+    : impl_(std::make_unique<Impl>(accounts, runs, std::move(options))) {
   impl_->Routes();
 }
 

@@ -14,7 +14,8 @@
 // not stored again, so a resend is harmless. A run is in the store, committed, before its
 // answer goes out. Refusals: 400 a malformed request, 401 no session (or an expired or unknown
 // one), 403 another's data or a wrong password or PIN, 404 no such class, 409 a name taken,
-// 413 too large, 415 not JSON, 429 too many requests (with Retry-After), 503 the store failed.
+// 413 too large, 415 not JSON, 429 too many requests (with Retry-After), 503 the store failed
+// (or its database cannot be reached: with Retry-After).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "app/server/accounts.h"
+#include "app/server/run_store.h"
 
 namespace tasto::server {
 
@@ -37,7 +39,7 @@ struct ServerOptions {
 
 class ClassServer {
  public:
-  ClassServer(Accounts& accounts, ServerOptions options);
+  ClassServer(Accounts& accounts, RunStore& runs, ServerOptions options);
   ~ClassServer();
   // Binds to host:port (port 0: any free one); the port bound, or -1.
   int Bind(const std::string& host, int port);

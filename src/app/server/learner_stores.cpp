@@ -94,6 +94,14 @@ bool LearnerStores::Read(std::int64_t learner, std::vector<history::StoredRun>& 
   return false;
 }
 
+bool LearnerStores::Progress(std::int64_t learner, history::Progress& progress, history::Status& status) {
+  progress = {};
+  const std::string path = PathOf(learner);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  return history::LoadProgress(path, progress, status);
+}
+
 std::size_t LearnerStores::OpenCount() {
   std::lock_guard lock(mutex_);
   return open_.size();

@@ -15,30 +15,33 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/server/run_store.h"
 #include "history/history_store.h"
 
 namespace tasto::server {
 
-class LearnerStores {
+class LearnerStores final : public RunStore {
  public:
   // folder holds the stores (made when missing); at most capacity kept open (at least 1).
   LearnerStores(std::string folder, std::size_t capacity);
-  ~LearnerStores();
+  ~LearnerStores() override;
   LearnerStores(const LearnerStores&) = delete;
   LearnerStores& operator=(const LearnerStores&) = delete;
 
   std::string PathOf(std::int64_t learner) const;
   // Makes the learner's store (a new learner's, as they join), so that their first upload
   // finds it made.
-  bool Make(std::int64_t learner, history::Status& status);
+  bool Make(std::int64_t learner, history::Status& status) override;
   // Adds the runs in one transaction, committed and synced when it returns true; a run whose
   // uid the store holds is skipped (added counts the others).
   bool Add(std::int64_t learner, const std::vector<history::StoredRun>& runs, std::size_t& added,
-           history::Status& status);
+           history::Status& status) override;
   // The learner's runs with their key rows and the key totals; none for a learner who never
   // sent one (no store is made for a read).
   bool Read(std::int64_t learner, std::vector<history::StoredRun>& runs, std::vector<history::KeyTotal>& keys,
-            history::Status& status);
+            history::Status& status) override;
+  // What the teacher's views show, read from the store's file apart from the cache.
+  bool Progress(std::int64_t learner, history::Progress& progress, history::Status& status) override;
   std::size_t OpenCount();
 
  private:
