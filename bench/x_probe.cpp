@@ -11,6 +11,11 @@
 //                                    lets it go, then waits PAUSE milliseconds; prints
 //                                    one line a key: milliseconds from the press to the drawing
 //                                    ("-" when nothing was drawn within 1 s)
+//   x_probe serve PID                as keys, one key a line of standard input (its keycode),
+//                                    printing for each "PRESSED DRAWN": the moments of the
+//                                    press and of the drawing on the monotonic clock, in ms
+//                                    (DRAWN -1 when nothing was drawn within 1 s), so that a
+//                                    caller can set them beside what it timed itself
 //   x_probe window PID               prints the largest viewable top-level window of the
 //                                    process (decimal id), or nothing
 //   x_probe evict FILE...            drops the files' pages from the page cache (a cold start)
@@ -242,6 +247,43 @@ int Keys(Display* display, long pid, double pause_ms, int count, char** keys) {
   return 0;
 }
 
+int Serve(Display* display, long pid) {
+  int damage_event = 0, damage_error = 0, event = 0, error = 0, major = 0, minor = 0;
+  if (!XDamageQueryExtension(display, &damage_event, &damage_error) ||
+      !XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    std::fprintf(stderr, "x_probe: the X server lacks DAMAGE or XTEST\n");
+    return 2;
+  }
+  const Window window = FindWindow(display, pid);
+  if (!window) {
+    std::fprintf(stderr, "x_probe: no window of process %ld\n", pid);
+    return 2;
+  }
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XDamageCreate(display, window, XDamageReportRawRectangles);
+  XSync(display, False);
+  WaitUntilQuiet(display, damage_event, 150, 2000);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  char line[32];
+  while (std::fgets(line, sizeof line, stdin)) {
+    const auto code = static_cast<KeyCode>(std::atoi(line));
+    while (XPending(display)) {
+      XEvent stale;
+      XNextEvent(display, &stale);
+    }
+    const double pressed = NowMs();
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XFlush(display);
+    const double drawn = WaitForDamage(display, damage_event, 1000);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    std::printf("%.3f %.3f\n", pressed, drawn);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int Evict(int count, char** files) {
   for (int i = 0; i < count; ++i) {
     const int fd = open(files[i], O_RDONLY | O_CLOEXEC);
@@ -260,8 +302,9 @@ int main(int argc, char** argv) {
   const bool start = argc >= 3 && std::strcmp(argv[1], "start") == 0;
   const bool keys = argc >= 5 && std::strcmp(argv[1], "keys") == 0;
   const bool window = argc == 3 && std::strcmp(argv[1], "window") == 0;
-  if (!start && !keys && !window) {
-    std::fprintf(stderr, "usage: x_probe start PROGRAM [ARG...] | keys PID PAUSE_MS KEYCODE... | window PID | evict FILE...\n");
+  const bool serve = argc == 3 && std::strcmp(argv[1], "serve") == 0;
+  if (!start && !keys && !window && !serve) {
+    std::fprintf(stderr, "usage: x_probe start PROGRAM [ARG...] | keys PID PAUSE_MS KEYCODE... | serve PID | window PID | evict FILE...\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -271,6 +314,7 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(&IgnoreErrors);  // windows may go away between two calls
   if (start) return Start(display, argv + 2);
+  if (serve) return Serve(display, std::atol(argv[2]));
   if (window) {
     if (const Window found = FindWindow(display, std::atol(argv[2]))) std::printf("%lu\n", found);
     return 0;
