@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built with cpack in BUILD_DIR (default build/, built
-# already), checked with lintian (no error and no warning may remain), then installed with
+# already, as the web build whose page it carries: build-web/, scripts/web.sh --build-only),
+# checked with lintian (no error and no warning may remain), then installed with
 # apt into a fresh Debian made by debootstrap, where tests/install/installed_test.sh runs
 # the program as an ordinary user under Xvfb. Needs root (debootstrap, chroot, mounts) and
 # Debian's package repository; TASTO_PACKAGE_CHROOT=0 stops after lintian.

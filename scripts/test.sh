@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build and its Debian package (installed
-# into a fresh Debian), then the test suite again under the address and undefined-behaviour
-# sanitizers (without the window back end), then the browser edition in chromium, then the
-# fuzz targets for a bounded time.
+# Builds everything and runs every test: the normal build, the browser edition, the Debian
+# package of both (installed into a fresh Debian), then the test suite again under the address
+# and undefined-behaviour sanitizers (without the window back end), then the browser edition's
+# page in chromium, then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,8 +12,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-# The Debian package from that build: lintian, then (as root) an apt install into a fresh
-# Debian made with debootstrap, where the program runs as an ordinary user.
+# The browser edition, built once with emscripten (build-web/): the package carries its page
+# for the class server, and its own tests run further on.
+JOBS="$jobs" scripts/web.sh --build-only
+
+# The Debian package from those builds: lintian, then (as root) an apt install into a fresh
+# Debian made with debootstrap, where the program runs as an ordinary user and the class
+# server serves the page.
 if [ "$(id -u)" -eq 0 ]; then
   scripts/package_test.sh build
 else
@@ -35,9 +40,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     build/tasto_tests --gtest_filter='*ReadOnly*:*FailedSave*' --gtest_brief=1
 fi
 
-# The browser edition: built once with emscripten (build-web/), its page tested in Debian's
-# chromium driven by playwright-core.
-JOBS="$jobs" scripts/web.sh --build-only
+# The browser edition's page in Debian's chromium driven by playwright-core.
 (cd tests/web && node --test)
 
 # The fuzz targets for a bounded time (TASTO_FUZZ_SECONDS each, 0 to leave them out).

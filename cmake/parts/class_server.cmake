@@ -32,6 +32,9 @@ else()
 endif()
 add_executable(tastopisarz-serwer ${CMAKE_SOURCE_DIR}/src/app/server_main.cpp)
 target_link_libraries(tastopisarz-serwer PRIVATE tasto_server)
+# The page it serves by default is the installed one, found relative to the program's own
+# folder (bin/../share/tastopisarz/strona) as the lesson files are, so that the package's
+# /usr, a staged install and another prefix all find their own.
 include(GNUInstallDirs)
-target_compile_definitions(tastopisarz-serwer PRIVATE
-  TASTO_SERVER_PAGE="${CMAKE_INSTALL_FULL_DATADIR}/tastopisarz/strona")
+file(RELATIVE_PATH TASTO_PAGE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tastopisarz/strona)
+target_compile_definitions(tastopisarz-serwer PRIVATE TASTO_PAGE_FROM_BIN="${TASTO_PAGE_FROM_BIN}")

@@ -130,6 +130,17 @@ install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-text.1.gz ${TASTO_DIST_BUILD}/
 if(TARGET tastopisarz-serwer)
   install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-serwer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${TASTO_DIST}/tastopisarz-serwer.service DESTINATION lib/systemd/system)
+  # The page it serves by default (share/tastopisarz/strona/): the files of a web build
+  # (scripts/web.sh --build-only) that the page's service worker lists, with the service
+  # worker itself, each with the gzip copy the web build makes beside it, which the server
+  # sends as it is. Without a web build the install goes on without the page and says so;
+  # the package refuses to be made without it (cmake/PackageHasPage.cmake).
+  set(TASTO_WEB_BUILD ${CMAKE_SOURCE_DIR}/build-web CACHE PATH
+      "The web build whose page the class server's install and package carry")
+  install(CODE "set(TASTO_WEB_BUILD \"${TASTO_WEB_BUILD}\")
+                set(TASTO_PAGE_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+  install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallPage.cmake)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageHasPage.cmake)
 endif()
 install(FILES ${TASTO_DIST_BUILD}/man/pl/tastopisarz-text.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
 install(FILES ${TASTO_DIST}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

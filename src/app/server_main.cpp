@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,8 +24,8 @@
 #include "app/server/class_server.h"
 #include "app/server/storage.h"
 
-#ifndef TASTO_SERVER_PAGE
-#define TASTO_SERVER_PAGE "/usr/share/tastopisarz/strona"
+#ifndef TASTO_PAGE_FROM_BIN
+#error "the build names the installed page's folder relative to the programs' (TASTO_PAGE_FROM_BIN)"
 #endif
 
 namespace {
@@ -101,6 +102,14 @@ std::size_t StoresToKeepOpen(std::size_t wanted) {
   return std::min<rlim_t>(wanted, (files.rlim_cur - kForConnections) / 3);
 }
 
+// The installed page: share/tastopisarz/strona beside the program's bin/ folder.
+std::string InstalledPage() {
+  std::error_code failed;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return "/usr/share/tastopisarz/strona";
+  return (exe.parent_path() / TASTO_PAGE_FROM_BIN).lexically_normal().string();
+}
+
 bool SplitListen(const std::string& text, std::string& host, int& port) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -122,7 +131,7 @@ int main(int argc, char** argv) {
     return *exit;
   const std::string& data = command.data;
   const std::string& listen = command.listen;
-  const std::string page = command.page.empty() ? TASTO_SERVER_PAGE : command.page;
+  const std::string page = command.page.empty() ? InstalledPage() : command.page;
   ServerOptions options;
   options.ratePerAddress = command.rate_per_address;
   options.trustProxy = command.trust_proxy;

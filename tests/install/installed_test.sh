@@ -12,7 +12,8 @@
 # here with localedef when the system has none) and English under C. A school's defaults in
 # /etc/tastopisarz/ (in the staged install a folder given by TASTOPISARZ_SYSCONFDIR, in the
 # chroot the system's own /etc) bring a new user straight to the menu with the school's
-# settings, and a lesson file changed in the install reaches a user's unchanged copy.
+# settings, and a lesson file changed in the install reaches a user's unchanged copy. In the
+# chroot, the installed class server serves the installed page from its default folder.
 # Then, as an unprivileged user (uid 65534 when run as root) with a fresh HOME, the menu
 # entry's "Bez pokazu wstępnego" command under Xvfb: the first run makes
 # ~/.local/share/tastopisarz/ with the lesson files, asks about TAST.CFG and reaches the
@@ -111,6 +112,28 @@ if command -v man >/dev/null; then
   grep -q "^NAZWA" <<<"$man_text" || fail "man tastopisarz-text under LANG=pl_PL.UTF-8: $(head -5 <<<"$man_text")"
   man_c=$(LANG=C MANPATH=$prefix/share/man man tastopisarz 2>/dev/null)
   grep -q "^NAME" <<<"$man_c" && grep -q "SCHOOL DEFAULTS" <<<"$man_c" || fail "man tastopisarz under C: $(head -5 <<<"$man_c")"
+fi
+
+# The class server as the package installs it serves the page from its default folder
+# (no --page), started by an unprivileged user with a data folder of its own, and sends each
+# of the page's files as installed (tests/install/page_served.py fetches them over loopback).
+if [ "$mode" = chroot ] && [ -x "$prefix/bin/tastopisarz-serwer" ]; then
+  [ -f "$prefix/share/tastopisarz/strona/index.html" ] || fail "the package has no page in share/tastopisarz/strona"
+  rm -rf "$root/tmp/tasto-serwer"
+  chroot --userspec=65534:65534 "$root" /usr/bin/tastopisarz-serwer --listen 127.0.0.1:0 \
+    --data /tmp/tasto-serwer >"$work/serwer.log" 2>&1 &
+  server_pid=$!
+  port=
+  for _ in $(seq 100); do
+    port=$(grep -o '127\.0\.0\.1:[0-9]*' "$work/serwer.log" | head -1 | cut -d: -f2)
+    [ -n "$port" ] || ! kill -0 "$server_pid" 2>/dev/null || { sleep 0.1; continue; }
+    break
+  done
+  [ -n "$port" ] || fail "the installed server did not start: $(cat "$work/serwer.log")"
+  python3 "$(dirname "$0")/page_served.py" "http://127.0.0.1:$port/" "$prefix/share/tastopisarz/strona" ||
+    { kill "$server_pid"; fail "the installed server does not serve the installed page"; }
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
 fi
 
 # The menu entry's action, as the desktop starts it.
