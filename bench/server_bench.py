@@ -28,8 +28,10 @@ parser.add_argument("--classes", type=int, default=30)
 parser.add_argument("--learners", type=int, default=30)
 parser.add_argument("--runs", type=int, default=5)
 parser.add_argument("--clients", type=int, default=60)
+parser.add_argument("--joining", type=int, default=0,
+                    help="connections more that join again (the PIN checked by Argon2id) all through the uploads")
 args = parser.parse_args()
-if not (1 <= args.classes <= 100 and 1 <= args.learners <= 100 and 1 <= args.runs <= 50 and 1 <= args.clients <= 200):
+if not (1 <= args.classes <= 100 and 1 <= args.learners <= 100 and 1 <= args.runs <= 50 and 1 <= args.clients <= 200 and 0 <= args.joining <= 60):
     sys.exit("server_bench: counts out of their bounds")
 PASSWORD = "haslo-do-pomiaru"
 
@@ -83,6 +85,23 @@ def send_all(port, connection, cookies, answers, go):
     answers.put(out)
 
 
+def join_all(port, connection, codes, answers, go, done):
+    """Joins again as learners of the first class, one after another, until done is set. Puts
+    the seconds of each join on answers."""
+    request(port, "GET", "/api/ja")
+    answers.put("ready")
+    go.wait()
+    out, k = [], connection
+    while not done.is_set():
+        begun = time.perf_counter()
+        status, _, _ = request(port, "POST", "/api/dolacz", {"code": codes[0], "name": "u%d" % (k % args.learners),
+                                                            "pin": "1234"})
+        out.append(time.perf_counter() - begun)
+        assert status == 200, status
+        k += args.joining
+    answers.put(out)
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
@@ -125,15 +144,22 @@ with tempfile.TemporaryDirectory(prefix="tasto-server-bench-") as folder:
         answers = context.Queue()
         go = context.Event()
         senders = [context.Process(target=send_all, args=(port, c, cookies, answers, go)) for c in range(args.clients)]
-        for sender in senders:
+        joined_answers, done = context.Queue(), context.Event()
+        joiners = [context.Process(target=join_all, args=(port, c, codes, joined_answers, go, done))
+                   for c in range(args.joining)]
+        for sender in senders + joiners:
             sender.start()
         for _ in senders:
             answers.get()  # ready, connected
+        for _ in joiners:
+            joined_answers.get()
         started = time.monotonic()
         go.set()
         results = [answers.get() for _ in senders]
         seconds = time.monotonic() - started
-        for sender in senders:
+        done.set()
+        rejoin_ms = [took * 1000 for _ in joiners for took in joined_answers.get()]
+        for sender in senders + joiners:
             sender.join()
         times, statuses, accepted = [], [], {}
         for result in results:
@@ -158,6 +184,9 @@ with tempfile.TemporaryDirectory(prefix="tasto-server-bench-") as folder:
         print("upload answer ms: p50 %.1f  p95 %.1f  p99 %.1f  max %.1f  (target p99 <= 50)" %
               (percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 0.99), max(ms)))
         print("requests a second (uploads): %.0f" % (len(statuses) / seconds))
+        if args.joining:
+            print("meanwhile %d joins from %d more connections: p50 %.1f p99 %.1f ms" %
+                  (len(rejoin_ms), args.joining, percentile(rejoin_ms, 0.5), percentile(rejoin_ms, 0.99)))
         print("every accepted run held once: %s" % ("yes" if whole else "NO"))
     finally:
         server.terminate()
