@@ -13,7 +13,8 @@ gtypist: a drill of the home keys, typed right):
   key to last byte       a key's escape code written until the last byte of the program's
                          answer to it (the bytes that follow within QUIET ms), median and 95th
   bytes, pieces          the answer's bytes, and the reads it arrived in (median)
-  RSS in the lesson      VmRSS after the keys (ours: with the click's audio loaded)
+  RSS in the lesson      VmRSS after the keys (ours: with the click sounding through ALSA's
+                         library, its default device ALSA's null device)
   CPU 10-30 s after      user + system time from 10 to 30 s after the last key, share of a core
 each printed beside gtypist's with the ratio ours / gtypist and the target.
 
@@ -198,7 +199,12 @@ def bench_tastopisarz(build, work):
     # The first frame is whole when the cursor has been put at its place after the last row.
     frame = first_frame_ms(argv, folder, lambda k: "Poziom III" in k.screen.row(1) and
                            "Enter - wykonaj" in k.screen.row(25))
-    kitty = fake_kitty.FakeKitty(argv, folder)
+    # The click through ALSA's library as on a machine whose sound system is ALSA's alone,
+    # its default device one that plays nowhere (the machine may have no sound card).
+    alsa_config = os.path.join(work, "asound.conf")
+    with open(alsa_config, "w") as f:
+        f.write("pcm.!default { type null }\n")
+    kitty = fake_kitty.FakeKitty(argv, folder, env={"SDL_AUDIODRIVER": "", "ALSA_CONFIG_PATH": alsa_config})
     kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5)
     settle(kitty, 0.3)
     # Right and Left move along the menu bar, each press a changed frame; releases change

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, if any is missing,
 # and the npm packages of the browser tests (tests/web/, from its package-lock.json).
 set -euo pipefail
-packages=(cmake g++ clang libclang-rt-14-dev libgtest-dev libcli11-dev libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libpqxx-dev postgresql libsdl2-dev libx11-dev console-data
+packages=(cmake g++ clang libclang-rt-14-dev libgtest-dev libcli11-dev libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libpqxx-dev postgresql libsdl2-dev libasound2-dev libx11-dev console-data
           zlib1g-dev xvfb xdotool x11-apps xauth imagemagick hunspell hunspell-pl libxdamage-dev libxtst-dev
           emscripten nodejs chromium desktop-file-utils appstream
           python3 kitty x11-xkb-utils dpkg-dev file lintian debootstrap strace gettext locales)

@@ -22,6 +22,16 @@ if(TARGET SDL2::SDL2)
   # SDL's headers only.
   target_include_directories(tasto_host_speaker PRIVATE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
   target_link_libraries(tasto_host_speaker PRIVATE ${CMAKE_DL_LIBS})
+  # ALSA's library first where its headers are there (loaded at the first tone too; its
+  # writer thread needs the threads library).
+  find_package(ALSA QUIET)
+  find_package(Threads REQUIRED)
+  if(ALSA_FOUND)
+    target_sources(tasto_host_speaker PRIVATE ${TASTO_SPEAKER_DIR}/speaker_alsa.cpp)
+    target_include_directories(tasto_host_speaker PRIVATE ${ALSA_INCLUDE_DIRS})
+    target_compile_definitions(tasto_host_speaker PRIVATE TASTO_SPEAKER_ALSA=1)
+    target_link_libraries(tasto_host_speaker PRIVATE Threads::Threads)
+  endif()
 else()
   set(TASTO_SPEAKER_DEVICE 0)
   add_library(tasto_host_speaker STATIC ${TASTO_SPEAKER_DIR}/speaker_silent.cpp)

@@ -167,7 +167,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TASTO_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded with dlopen (the window's SDL when the first window is made, the speaker's sound
 # library at the first tone), so not among the libraries dpkg-shlibdeps sees.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libasound2")
 # The class server keeps its records in a PostgreSQL database when given --database.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS postgresql)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -263,13 +263,24 @@ def terminal(build, work):
         fail("a crash left the terminal as the program had it: %r" % crashed[-80:])
     print("PASS: a crash gives the terminal back too")
 
-    # Sound: a key the menu does not take beeps through SDL's audio (its file driver here),
-    # when the build has it; never through the terminal's bell.
+    # Sound: a key the menu does not take beeps through the sound system's library (ALSA,
+    # its default device a file here) or SDL's audio (its file driver, when SDL_AUDIODRIVER
+    # asks for it), as far as the build has them; never through the terminal's bell.
     with open(argv[0], "rb") as f:
-        has_sound = b"libSDL2-2.0.so.0" in f.read()
-    if has_sound:
-        samples = os.path.join(work, "sound.raw")
-        kitty = fake_kitty.FakeKitty(argv, folder, env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": samples})
+        program_bytes = f.read()
+    samples = os.path.join(work, "sound.raw")
+    alsa_config = os.path.join(work, "asound-file.conf")
+    with open(alsa_config, "w") as f:
+        f.write('pcm.!default { type file slave.pcm { type null } file "%s" format "raw" }\n' % samples)
+    ways = []
+    if b"libasound.so.2" in program_bytes:
+        ways.append(("ALSA", {"SDL_AUDIODRIVER": "", "ALSA_CONFIG_PATH": alsa_config}))
+    if b"libSDL2-2.0.so.0" in program_bytes:
+        ways.append(("SDL audio", {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": samples}))
+    for way, env in ways:
+        if os.path.exists(samples):
+            os.remove(samples)
+        kitty = fake_kitty.FakeKitty(argv, folder, env=env)
         if not kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5):
             fail("no menu", kitty)
         kitty.output = b""
@@ -278,11 +289,13 @@ def terminal(build, work):
         if b"\x07" in kitty.output:
             fail("a beep rang the terminal's bell", kitty)
         kitty.kill()
-        with open(samples, "rb") as f:
-            data = f.read()
+        data = b""
+        if os.path.exists(samples):
+            with open(samples, "rb") as f:
+                data = f.read()
         if not any(data[i] or data[i + 1] for i in range(0, len(data) - 1, 2)):
-            fail("the beep made no sound samples")
-        print("PASS: a beep is sound samples through SDL audio, not the terminal's bell")
+            fail("the beep made no sound samples through %s" % way)
+        print("PASS: a beep is sound samples through %s, not the terminal's bell" % way)
 
     # A broken lesson file: its message stays on the screen until a key, then it is on the
     # main screen (standard error, held while the program's screen was shown); exit code 1.

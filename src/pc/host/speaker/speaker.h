@@ -1,7 +1,8 @@
 // The speaker of a back end that runs as a desktop or terminal process: the tones as a square
-// wave (pc/speaker_wave.h) through SDL's audio subsystem, the SDL library loaded when the
-// first tone sounds (a program that never beeps goes without it); silent when the build has
-// no SDL, when no library or audio device is there.
+// wave (pc/speaker_wave.h) through the sound system's own library (ALSA's) or else SDL's
+// audio subsystem (always SDL's when SDL_AUDIODRIVER names a driver), the library loaded
+// when the first tone sounds (a program that never beeps goes without it); silent when the
+// build has no SDL, when no library or audio device is there.
 //
 // The device is opened only in a wait long enough for it (never on the way from a key to
 // its picture): the changes made meanwhile wait with their moments and then play with their
@@ -17,6 +18,8 @@
 #include <memory>
 
 namespace pc {
+
+class SpeakerDevice;
 
 class Speaker {
  public:
@@ -53,14 +56,12 @@ class Speaker {
   // Is the device open (for tests)?
   bool Open() const { return device_ != nullptr; }
 
-  struct Device;
-
  private:
   std::uint64_t Ms() const;
   void OpenDevice();
 
   std::chrono::steady_clock::time_point start_;
-  std::unique_ptr<Device> device_;
+  std::unique_ptr<SpeakerDevice> device_;
   bool unavailable_ = false;
   unsigned hz_ = 0;
   std::uint64_t last_change_ms_ = 0;

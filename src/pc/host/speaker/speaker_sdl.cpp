@@ -2,10 +2,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <type_traits>
 
 #include "pc/host/speaker/speaker.h"
+#include "pc/host/speaker/speaker_device.h"
 #include "pc/machine.h"
 #include "pc/speaker_wave.h"
 
@@ -52,26 +54,65 @@ const Sdl* LoadSdl() {
   return sdl;
 }
 
-}  // namespace
-
-struct Speaker::Device {
-  const Sdl* sdl = nullptr;
-  const Speaker* speaker = nullptr;
-  SDL_AudioDeviceID id = 0;
-  std::unique_ptr<SpeakerWave> wave;
-
-  static void Callback(void* self, std::uint8_t* stream, int length) {
-    auto* device = static_cast<Device*>(self);
-    device->wave->Fill(std::span(reinterpret_cast<std::int16_t*>(stream),
-                                 static_cast<std::size_t>(length) / sizeof(std::int16_t)),
-                       device->speaker->Ms());
-  }
-  ~Device() {
-    if (id != 0) sdl->CloseAudioDevice(id);
+class SdlSpeaker : public SpeakerDevice {
+ public:
+  SdlSpeaker(const Sdl& sdl, std::chrono::steady_clock::time_point origin) : sdl_(sdl), origin_(origin) {}
+  ~SdlSpeaker() override {
+    if (id_ != 0) sdl_.CloseAudioDevice(id_);
     // Without the subsystem no thread of SDL's keeps looking for devices coming up.
-    sdl->QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_.QuitSubSystem(SDL_INIT_AUDIO);
   }
+  // Opens the default device (paused); false when there is none.
+  bool Open() {
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kAudioBufferSamples;
+    want.callback = &SdlSpeaker::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    id_ = sdl_.OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (id_ == 0) return false;
+    wave_ = std::make_unique<SpeakerWave>(have.freq, kSpeakerAmplitude);
+    return true;
+  }
+  void Change(std::uint64_t at_ms, unsigned hz) override {
+    sdl_.LockAudioDevice(id_);
+    wave_->Change(at_ms, hz);
+    sdl_.UnlockAudioDevice(id_);
+  }
+  void Start() override { sdl_.PauseAudioDevice(id_, 0); }
+
+ private:
+  static void Callback(void* self, std::uint8_t* stream, int length) {
+    auto* speaker = static_cast<SdlSpeaker*>(self);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                          speaker->origin_);
+    speaker->wave_->Fill(std::span(reinterpret_cast<std::int16_t*>(stream),
+                                   static_cast<std::size_t>(length) / sizeof(std::int16_t)),
+                         static_cast<std::uint64_t>(ms.count()));
+  }
+
+  const Sdl& sdl_;
+  std::chrono::steady_clock::time_point origin_;
+  SDL_AudioDeviceID id_ = 0;
+  std::unique_ptr<SpeakerWave> wave_;
 };
+
+std::unique_ptr<SpeakerDevice> OpenSdlSpeaker(std::chrono::steady_clock::time_point origin) {
+  const Sdl* sdl = LoadSdl();
+  if (!sdl) return nullptr;  // no SDL installed
+  // SDL would otherwise take SIGINT and SIGTERM for itself; the back ends have their own.
+  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  // (Without a device, its end quits the subsystem.)
+  auto speaker = std::make_unique<SdlSpeaker>(*sdl, origin);
+  if (!speaker->Open()) return nullptr;
+  return speaker;
+}
+
+}  // namespace
 
 Speaker::Speaker(std::chrono::steady_clock::time_point origin) : start_(origin) {}
 Speaker::~Speaker() = default;
@@ -86,9 +127,7 @@ void Speaker::Change(unsigned hz) {
   hz_ = hz;
   if (unavailable_) return;
   if (device_) {
-    device_->sdl->LockAudioDevice(device_->id);
-    device_->wave->Change(last_change_ms_, hz);
-    device_->sdl->UnlockAudioDevice(device_->id);
+    device_->Change(last_change_ms_, hz);
     return;
   }
   if (pending_.size() == kMaxPending) pending_.pop_front();
@@ -96,39 +135,22 @@ void Speaker::Change(unsigned hz) {
 }
 
 void Speaker::OpenDevice() {
-  const Sdl* sdl = LoadSdl();
-  if (!sdl) {
-    unavailable_ = true;  // no SDL installed: silent
+  std::unique_ptr<SpeakerDevice> device;
+#if TASTO_SPEAKER_ALSA
+  // SDL's audio when a driver of its own is asked for (its dummy or file driver).
+  const char* const sdl_driver = std::getenv("SDL_AUDIODRIVER");
+  if (!sdl_driver || !*sdl_driver) device = OpenAlsaSpeaker(start_);
+#endif
+  if (!device) device = OpenSdlSpeaker(start_);
+  if (!device) {
+    unavailable_ = true;  // no library or no device: silent from now on
     return;
   }
-  // SDL would otherwise take SIGINT and SIGTERM for itself; the back ends have their own.
-  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    unavailable_ = true;
-    return;
-  }
-  auto device = std::make_unique<Device>();
-  device->sdl = sdl;
-  device->speaker = this;
-  SDL_AudioSpec want{};
-  want.freq = kAudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = kAudioBufferSamples;
-  want.callback = &Device::Callback;
-  want.userdata = device.get();
-  SDL_AudioSpec have{};
-  device->id = sdl->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device->id == 0) {
-    unavailable_ = true;  // no device: silent from now on (the device's end quits the subsystem)
-    return;
-  }
-  device->wave = std::make_unique<SpeakerWave>(have.freq, kSpeakerAmplitude);
   // The device is still paused: the changes that waited go in with their own moments.
-  for (const Pending& change : pending_) device->wave->Change(change.at_ms, change.hz);
+  for (const Pending& change : pending_) device->Change(change.at_ms, change.hz);
   device_ = std::move(device);
   opened_ms_ = Ms();
-  sdl->PauseAudioDevice(device_->id, 0);
+  device_->Start();
 }
 
 void Speaker::InWait(std::uint64_t wait_ms) {

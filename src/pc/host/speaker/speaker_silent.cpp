@@ -1,11 +1,11 @@
 // A build without SDL: the speaker is silent.
 #include "pc/host/speaker/speaker.h"
 
+#include "pc/host/speaker/speaker_device.h"
+
 #include "pc/machine.h"
 
 namespace pc {
-
-struct Speaker::Device {};
 
 Speaker::Speaker(std::chrono::steady_clock::time_point origin) : start_(origin) {}
 Speaker::~Speaker() = default;
