@@ -34,6 +34,7 @@ struct CommandLine {
     app.get_formatter()->label("OPTIONS", Tr("OPTIONS"));
     app.get_formatter()->label("Positionals", Tr("Positionals"));
     app.get_formatter()->label("REQUIRED", Tr("REQUIRED"));
+    app.get_formatter()->label("SUBCOMMAND", Tr("SUBCOMMAND"));
   }
 
   // Parses args (after the program's name); an exit code when the program ends here.
@@ -48,19 +49,85 @@ struct CommandLine {
     } catch (const CLI::CallForVersion& version) {
       out << version.what() << "\n";
       return 0;
-    } catch (const CLI::ExtrasError&) {
-      std::string extras;
-      for (const std::string& extra : app.remaining()) extras += (extras.empty() ? "" : " ") + extra;
-      return Fail(Tr("unexpected argument: %s", {extras}), err);
-    } catch (const CLI::RequiredError& error) {
-      for (const CLI::Option* option : app.get_options())
-        if (option->get_required() && option->count() == 0)
-          return Fail(Tr("%s is missing", {option->get_name()}), err);
-      return Fail(error.what(), err);
     } catch (const CLI::ParseError& error) {
-      return Fail(error.what(), err);
+      return Fail(Reason(error), err);
     }
     return std::nullopt;
+  }
+
+  // The options of the program and of its subcommands (only those given, with only_given).
+  std::vector<const CLI::Option*> Options(bool only_given = false) const {
+    std::vector<const CLI::Option*> options;
+    std::vector<const CLI::App*> apps = {&app};
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (!only_given || sub->parsed()) apps.push_back(sub);
+    for (const CLI::App* each : apps)
+      for (const CLI::Option* option : each->get_options()) options.push_back(option);
+    return options;
+  }
+
+  // The option CLI11's own text is about: the longest name of an option that stands in it
+  // as a word of its own, with its dashes or (as a flag given a value names it) without.
+  const CLI::Option* OptionIn(const std::string& text) const {
+    const CLI::Option* found = nullptr;
+    std::size_t found_size = 0;
+    for (const CLI::Option* option : Options()) {
+      const std::string full = option->get_name();
+      const std::size_t dashes = std::min(full.find_first_not_of('-'), full.size());
+      for (const std::string& option_name : {full, full.substr(dashes)}) {
+        if (option_name.empty() || option_name.size() <= found_size) continue;
+        for (std::size_t at = text.find(option_name); at != std::string::npos;
+             at = text.find(option_name, at + 1)) {
+          const std::size_t end = at + option_name.size();
+          const bool starts = at == 0 || text[at - 1] == ' ';
+          const bool ends = end == text.size() || text[end] == ' ' || text[end] == ':' || text[end] == ',';
+          if (starts && ends) {
+            found = option;
+            found_size = option_name.size();
+            break;
+          }
+        }
+      }
+    }
+    return found;
+  }
+
+  // A usage error's reason in the user's language. CLI11 words its reasons itself, in English:
+  // each kind of its errors gets ours instead, naming the option it found at fault.
+  std::string Reason(const CLI::ParseError& error) const {
+    const std::string what = error.what();
+    const CLI::Option* option = OptionIn(what);
+    const std::string option_name = option ? option->get_name() : std::string();
+    auto values = [option] {
+      std::string joined;
+      for (const std::string& value : option->results()) joined += (joined.empty() ? "" : " ") + value;
+      return joined;
+    };
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+      std::string extras;
+      for (const std::string& extra : app.remaining(true)) extras += (extras.empty() ? "" : " ") + extra;
+      return Tr("unexpected argument: %s", {extras});
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error)) {
+      for (const CLI::Option* each : Options(true))
+        if (each->get_required() && each->count() == 0) return Tr("%s is missing", {each->get_name()});
+      if (option) return Tr("%s is missing", {option_name});
+      return Tr("a command is missing");
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && option) {
+      if (what.find("flag override") != std::string::npos) return Tr("%s takes no value", {option_name});
+      return Tr("%s needs a value", {option_name});
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&error) && option) {
+      if (option->get_expected_max() == 0) return Tr("%s takes no value", {option_name});
+      return Tr("%s: not a valid value: %s", {option_name, values()});
+    }
+    // A validator's reason is ours already, after the option's name.
+    if (dynamic_cast<const CLI::ValidationError*>(&error)) return what;
+    if (dynamic_cast<const CLI::RequiresError*>(&error) || dynamic_cast<const CLI::ExcludesError*>(&error))
+      return option ? Tr("%s does not go with the other options given", {option_name})
+                    : Tr("these options do not go together");
+    return Tr("the command line cannot be read (%s)", {what});
   }
 
   int Fail(const std::string& reason, std::ostream& err) const {
@@ -104,6 +171,14 @@ const char* const kReplayPreferencesFooter = ToTranslate(
     "intro = always | first | never), as the program reads it beside itself; the command\n"
     "line overrides it. Under right-alt the script's type gives every Polish letter the\n"
     "right Alt.");
+
+// A whole number written in decimal digits only.
+std::optional<long> ParseCount(const std::string& text) {
+  if (text.empty() || text.size() > 9 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stol(text);
+}
 
 // --polish-letters, --intro and --no-intro, as the window program and the replay tool take them.
 void AddPreferenceOptions(CLI::App& app, bool& no_intro, bool& intro,
@@ -333,36 +408,45 @@ std::optional<int> ParseProgressCommand(const std::vector<std::string>& args, Pr
 std::optional<int> ParseServerCommand(const std::vector<std::string>& args, ServerCommand& command,
                                       std::ostream& out, std::ostream& err) {
   CommandLine line("tastopisarz-serwer",
-                   "A school's own server: serves the page to a class and keeps every learner's\n"
-                   "history centrally, with teachers' accounts and classes.",
+                   Tr("A school's own server: serves the page to a class and keeps every learner's\n"
+                      "history centrally, with teachers' accounts and classes."),
                    "tastopisarz-serwer [--listen ADDR:PORT] [--page DIR] [--data DIR | --database URL]\n"
                    "                          [--rate-per-address N] [--trust-proxy]\n"
                    "       tastopisarz-serwer [--data DIR | --database URL] dodaj-nauczyciela NAME");
   line.app
       .add_option("--listen", command.listen,
-                  "Address and port (default 127.0.0.1:8080; port 0: any free one)")
+                  Tr("Address and port (default 127.0.0.1:8080; port 0: any free one)"))
       ->type_name("ADDR:PORT");
-  line.app.add_option("--page", command.page, "The page's files (default: the installed page)")
+  line.app.add_option("--page", command.page, Tr("The page's files (default: the installed page)"))
       ->type_name("DIR");
-  line.app.add_option("--data", command.data, "The server's data (default /var/lib/tastopisarz)")
+  line.app.add_option("--data", command.data, Tr("The server's data (default /var/lib/tastopisarz)"))
       ->type_name("DIR");
   line.app
       .add_option("--database", command.database,
-                  "Keep the records in this PostgreSQL database (postgresql://...) rather than in --data")
+                  Tr("Keep the records in this PostgreSQL database (postgresql://...) rather than in --data"))
       ->type_name("URL");
   line.app
-      .add_option("--rate-per-address", command.rate_per_address, "API requests a second from one address")
+      .add_option("--rate-per-address", command.rate_per_address,
+                  Tr("API requests a second from one address"))
       ->type_name("N")
-      ->check(CLI::Range(1, 100000));
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            const auto n = ParseCount(value);
+            return n && *n >= 1 && *n <= 100000 ? std::string()
+                                                : Tr("not a number from 1 to 100000: %s", {value});
+          },
+          "", "rate"));
   line.app.add_flag("--trust-proxy", command.trust_proxy,
-                    "The client's address from X-Forwarded-For when the peer is 127.0.0.1");
+                    Tr("The client's address from X-Forwarded-For when the peer is 127.0.0.1"));
   std::string teacher;
-  CLI::App* add = line.app.add_subcommand("dodaj-nauczyciela", "Add a teacher (the password is asked twice)");
-  add->add_option("NAME", teacher, "The teacher's name")->required();
+  CLI::App* add =
+      line.app.add_subcommand("dodaj-nauczyciela", Tr("Add a teacher (the password is asked twice)"));
+  add->group(Tr("Subcommands"));
+  add->add_option("NAME", teacher, Tr("The teacher's name"))->required();
   line.app.require_subcommand(0, 1);
   line.app.footer(
-      "Options come before the subcommand. Exit codes: 0 done, 1 the data cannot be opened or\n"
-      "written (or the passwords differ), 2 usage error.");
+      Tr("Options come before the subcommand. Exit codes: 0 done, 1 the data cannot be opened or\n"
+         "written (or the passwords differ), 2 usage error."));
   if (const std::optional<int> exit = line.Parse(args, out, err)) return exit;
   if (add->parsed()) command.add_teacher = teacher;
   return std::nullopt;

@@ -19,11 +19,8 @@ namespace tasto::app {
 #ifdef __EMSCRIPTEN__
 // The page's tools run under node at build time and speak English.
 void SetUpMessages(const std::string&) {}
-const char* Tr(const char* message) { return message; }
 #else
 namespace {
-
-constexpr const char* kDomain = "tastopisarz";
 
 bool IsFolder(const std::filesystem::path& path) {
   struct stat st {};
@@ -56,27 +53,11 @@ void SetUpMessages(const std::string& executable) {
   const std::filesystem::path bin = std::filesystem::path(executable).parent_path();
   std::filesystem::path locale = bin / "locale";
   if (!IsFolder(locale)) locale = (bin / TASTO_LOCALE_FROM_BIN).lexically_normal();
-  ::bindtextdomain(kDomain, locale.c_str());
-  ::bind_textdomain_codeset(kDomain, "UTF-8");
-  ::textdomain(kDomain);
+  ::bindtextdomain(text::kMessageDomain, locale.c_str());
+  ::bind_textdomain_codeset(text::kMessageDomain, "UTF-8");
+  ::textdomain(text::kMessageDomain);
 }
 
-const char* Tr(const char* message) { return ::dgettext(kDomain, message); }
 #endif
-
-std::string Tr(const char* message, std::initializer_list<std::string_view> args) {
-  const std::string_view text = Tr(message);
-  std::string out;
-  const std::string_view* arg = args.begin();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "%s") == 0 && arg != args.end()) {
-      out += *arg++;
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 }  // namespace tasto::app

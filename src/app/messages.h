@@ -1,11 +1,10 @@
-// The host's messages in the user's language (gettext, text domain "tastopisarz"; English in
-// the code, the Polish catalogue built from po/pl.po). The programs call SetUpMessages once,
-// first thing; Tr then gives a message's translation, or the message itself.
+// The host's messages in the user's language (text/messages.h). The programs call
+// SetUpMessages once, first thing; Tr then gives a message's translation, or the message itself.
 #pragma once
 
-#include <initializer_list>
 #include <string>
-#include <string_view>
+
+#include "text/messages.h"
 
 namespace tasto::app {
 
@@ -16,12 +15,8 @@ namespace tasto::app {
 // taken from its name, the rest of the locale being C.UTF-8.
 void SetUpMessages(const std::string& executable);
 
-const char* Tr(const char* message);
-inline std::string TrS(const char* message) { return Tr(message); }
-// Marks a text that is translated where it is used (xgettext takes it as it takes Tr).
-constexpr const char* ToTranslate(const char* message) { return message; }
-
-// The translation of message with each %s replaced by the next of args, in order.
-std::string Tr(const char* message, std::initializer_list<std::string_view> args);
+using text::ToTranslate;
+using text::Tr;
+using text::TrS;
 
 }  // namespace tasto::app

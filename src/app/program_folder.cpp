@@ -1,13 +1,13 @@
 #include "app/program_folder.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 
+#include "app/messages.h"
 #include "app/preferences.h"
 #include "config/host_preferences.h"
 #include "files/safe_file.h"
@@ -50,12 +50,13 @@ bool MakeFolders(const fs::path& path, std::string& error) {
   for (const fs::path& part : path) {
     made /= part;
     if (::mkdir(made.c_str(), 0700) == 0 || errno == EEXIST) continue;
-    error = "cannot make the folder " + made.string() + ": " + std::strerror(errno);
+    error =
+        Tr("cannot make the folder %s: %s", {made.string(), files::Describe({files::Fault::kSystem, errno})});
     return false;
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = path.string() + " is not a folder";
+    error = Tr("%s is not a folder", {path.string()});
     return false;
   }
   return true;
@@ -112,7 +113,7 @@ bool Bring(const Copied& copy, std::string& record, std::string& error) {
   const files::Outcome written =
       files::ReplaceFile(copy.target, source.content, files::ReplaceOptions{.trusted_folder = true});
   if (!written.ok()) {
-    error = "cannot write " + copy.target + ": " + files::Describe(written);
+    error = Tr("cannot write %s: %s", {copy.target, files::Describe(written)});
     return false;
   }
   record = WithKeyValue(record, copy.record_key, source_sum);
@@ -139,7 +140,7 @@ std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, 
     if (const files::Outcome fit = files::CheckFolder(own_folder); !fit.ok()) {
       unfit = files::Describe(fit);
     } else if (::access(own_folder.c_str(), W_OK) != 0) {
-      unfit = std::strerror(errno);
+      unfit = files::Describe({files::Fault::kSystem, errno});
     } else {
       folder.folder = own_folder;
       folder.program_path = own_folder + name;
@@ -159,13 +160,13 @@ std::optional<ProgramFolder> ChooseProgramFolder(const std::string& executable, 
   } else if (const std::optional<std::string> home = Home(env)) {
     data_home = WithSlash(*home) + ".local/share";
   } else {
-    error = "no home folder (HOME is not set) for the program's files";
+    error = Tr("no home folder (HOME is not set) for the program's files");
     return std::nullopt;
   }
   folder.folder = WithSlash(data_home) + "tastopisarz/";
   folder.program_path = folder.folder + name;
   if (folder.instead_of_portable)
-    folder.notice = "the program's files are in " + folder.folder + " (" + own_folder + ": " + unfit + ")";
+    folder.notice = Tr("the program's files are in %s (%s: %s)", {folder.folder, own_folder, unfit});
   std::string config_home;
   if (const std::optional<std::string> xdg = env("XDG_CONFIG_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
     config_home = *xdg;
@@ -181,8 +182,10 @@ bool PrepareProgramFolder(const ProgramFolder& folder, std::string& error) {
   if (!folder.installed) return true;
   if (!MakeFolders(folder.folder, error)) return false;
   if (const files::Outcome fit = files::CheckFolder(folder.folder); !fit.ok()) {
-    error = "the folder " + folder.folder + " is not fit for the program's files (" + files::Describe(fit) +
-            "); it must be the user's own and closed to others";
+    error =
+        Tr("the folder %s is not fit for the program's files (%s); it must be the user's own and closed "
+           "to others",
+           {folder.folder, files::Describe(fit)});
     return false;
   }
   const std::string record_file = RecordFileOf(folder.folder);
@@ -204,7 +207,7 @@ bool PrepareProgramFolder(const ProgramFolder& folder, std::string& error) {
     const files::Outcome written =
         files::ReplaceFile(record_file, record, files::ReplaceOptions{.trusted_folder = true});
     if (!written.ok()) {
-      error = "cannot write " + record_file + ": " + files::Describe(written);
+      error = Tr("cannot write %s: %s", {record_file, files::Describe(written)});
       return false;
     }
   }

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/keyboard_snapshot.h"
+#include "app/messages.h"
 #include "config/host_preferences.h"
 #include "files/safe_file.h"
 #include "history/class_report.h"
@@ -51,7 +52,7 @@ int Write(const std::optional<std::string>& output, const std::string& content, 
   }
   const files::Outcome outcome = files::ReplaceFile(*output, content, files::SpecialTarget::kWriteInto);
   if (outcome.ok()) return 0;
-  err << kName << ": " << *output << ": nie można zapisać: " << files::Describe(outcome) << "\n";
+  err << kName << ": " << Tr("%s: cannot write: %s", {*output, files::Describe(outcome)}) << "\n";
   return 3;
 }
 
@@ -59,7 +60,7 @@ int Open(const std::string& file, std::ostream& err) {
   const char* const argv[] = {"xdg-open", file.c_str(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-    err << kName << ": nie można uruchomić xdg-open; raport jest w " << file << "\n";
+    err << kName << ": " << Tr("cannot start xdg-open; the report is in %s", {file}) << "\n";
     return 1;
   }
   int status = 0;
@@ -144,12 +145,15 @@ int ClassReport(const ProgressCommand& command, std::ostream& out, std::ostream&
   for (const std::string& dir : command.class_dirs) {
     history::Learner learner;
     learner.path = WithSlash(dir) + history::kStoreName;
-    if (!Exists(learner.path))
+    // The report speaks Polish as the program does; standard error the user's language.
+    if (!Exists(learner.path)) {
       learner.status = {history::Failure::kCannotOpen, "nie ma pliku " + std::string(history::kStoreName)};
-    else if (Load(learner.path, learner.progress, learner.status))
+      err << kName << ": " << Tr("%s: no such file", {learner.path}) << "\n";
+    } else if (Load(learner.path, learner.progress, learner.status)) {
       learner.status = {};
-    if (!learner.status.ok())
+    } else {
       err << kName << ": " << learner.path << ": " << DescribeFailure(learner.status) << "\n";
+    }
     learners.push_back(std::move(learner));
   }
   NameLearners(learners, command.class_dirs, err);
@@ -164,13 +168,13 @@ int ClassReport(const ProgressCommand& command, std::ostream& out, std::ostream&
 int Import(const std::string& store_path, const std::string& file, std::ostream& out, std::ostream& err) {
   const files::ReadResult read = files::ReadRegularFile(file, kMostImportBytes);
   if (!read.outcome.ok()) {
-    err << kName << ": " << file << ": nie można odczytać: " << files::Describe(read.outcome) << "\n";
+    err << kName << ": " << Tr("%s: cannot read: %s", {file, files::Describe(read.outcome)}) << "\n";
     return 3;
   }
   std::vector<history::StoredRun> runs;
   std::string error;
   if (!history::ParseExport(read.content, runs, error)) {
-    err << kName << ": " << file << ": " << error << "; nic nie zaimportowano\n";
+    err << kName << ": " << Tr("%s: %s; nothing was imported", {file, error}) << "\n";
     return 3;
   }
   history::Status status;
@@ -178,12 +182,14 @@ int Import(const std::string& store_path, const std::string& file, std::ostream&
       history::Store::Open(store_path, history::Store::Access::kWrite, 5000, status);
   std::size_t added = 0;
   if (!store || !store->Add(runs, added, status)) {
-    err << kName << ": " << store_path << ": " << DescribeFailure(status) << "; nic nie zaimportowano\n";
+    err << kName << ": " << Tr("%s: %s; nothing was imported", {store_path, DescribeFailure(status)}) << "\n";
     return 1;
   }
-  out << "Zaimportowano przebiegów: " << added << " z " << runs.size();
-  if (added < runs.size()) out << " (pozostałe już były w historii)";
-  out << ".\n";
+  out << (added < runs.size()
+              ? Tr("Runs imported: %s of %s (the others were in the history already).",
+                   {std::to_string(added), std::to_string(runs.size())})
+              : Tr("Runs imported: %s of %s.", {std::to_string(added), std::to_string(runs.size())}))
+      << "\n";
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/messages.h"
 #include "app/touch_typist.h"
 #include "pc/scan_codes.h"
 
@@ -86,19 +87,19 @@ std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_
       const std::size_t blank = line.find_first_of(" \t", line.find("type") + 4);
       const std::string_view raw = blank == std::string_view::npos ? "" : line.substr(blank + 1);
       const std::optional<std::string> text = Unescape(raw);
-      if (!text) return error("bad escape in type text (use \\n, \\b or \\\\)");
+      if (!text) return error(Tr("bad escape in type text (use \\n, \\b or \\\\)"));
       std::vector<std::string> chords;
-      if (!ChordsForText(*text, chords, rule)) return error("type text has a character with no key");
+      if (!ChordsForText(*text, chords, rule)) return error(Tr("type text has a character with no key"));
       steps.push_back([&machine, chords] {
         for (const std::string& chord : chords) machine.Press(chord);
       });
     } else if (command == "press" || command == "down" || command == "up") {
-      if (words.size() < 2) return error(std::string(command) + " needs a key");
-      if (command != "press" && words.size() != 2) return error(std::string(command) + " takes one key");
+      if (words.size() < 2) return error(Tr("%s needs a key", {command}));
+      if (command != "press" && words.size() != 2) return error(Tr("%s takes one key", {command}));
       for (std::size_t i = 1; i < words.size(); ++i) {
         pc::ScriptedMachine probe;
         const bool ok = command == "press" ? probe.Press(words[i]) : pc::FindKey(words[i]).has_value();
-        if (!ok) return error("unknown key in '" + std::string(words[i]) + "'");
+        if (!ok) return error(Tr("unknown key in '%s'", {words[i]}));
         const std::string key(words[i]);
         if (command == "press") steps.push_back([&machine, key] { machine.Press(key); });
         if (command == "down") steps.push_back([&machine, key] { machine.Down(key); });
@@ -106,13 +107,13 @@ std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_
       }
     } else if (command == "wait" || command == "pace") {
       const std::optional<std::uint64_t> ms = words.size() == 2 ? Number(words[1]) : std::nullopt;
-      if (!ms) return error(std::string(command) + " needs a number of milliseconds");
+      if (!ms) return error(Tr("%s needs a number of milliseconds", {command}));
       if (command == "wait")
         steps.push_back([&machine, ms] { machine.Wait(*ms); });
       else
         steps.push_back([&machine, ms] { machine.SetPace(*ms); });
     } else if (command == "screen" || command == "attrs" || command == "sounds") {
-      if (words.size() != 1) return error(std::string(command) + " takes no arguments");
+      if (words.size() != 1) return error(Tr("%s takes no arguments", {command}));
       std::function<void()> print;
       if (command == "screen") print = [&machine, &out] { out << machine.ScreenText() << std::flush; };
       if (command == "attrs") print = [&machine, &out] { out << machine.Attributes() << std::flush; };
@@ -120,7 +121,7 @@ std::optional<ScriptError> LoadScript(pc::ScriptedMachine& machine, std::string_
         print = [&machine, &out] { out << FormatSounds(machine.TakeSounds()) << std::flush; };
       steps.push_back([&machine, print] { machine.At(print); });
     } else {
-      return error("unknown command '" + std::string(command) + "'");
+      return error(Tr("unknown command '%s'", {command}));
     }
   }
   for (const auto& step : steps) step();

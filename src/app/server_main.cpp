@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,7 @@
 namespace {
 
 using namespace tasto::server;
+using tasto::app::Tr;
 
 // One line of a password: from the terminal without echo, or a line of standard input.
 bool ReadPassword(const char* prompt, std::string& out) {
@@ -56,33 +58,35 @@ bool ReadPassword(const char* prompt, std::string& out) {
 int AddTeacher(Accounts& accounts, const std::string& raw_name) {
   const std::string name = CleanName(raw_name);
   if (name.empty()) {
-    std::cerr << "tastopisarz-serwer: nazwa nauczyciela: od 1 do 40 znaków, bez znaków sterujących\n";
+    std::cerr << "tastopisarz-serwer: "
+              << Tr("a teacher's name has 1 to 40 characters, none of them a control character") << "\n";
     return 2;
   }
   if (accounts.Teacher(name)) {
-    std::cerr << "tastopisarz-serwer: nauczyciel " << name << " już jest\n";
+    std::cerr << "tastopisarz-serwer: " << Tr("the teacher %s is there already", {name}) << "\n";
     return 1;
   }
   std::string first, second;
-  if (!ReadPassword("Hasło: ", first) || !ReadPassword("Powtórz hasło: ", second)) {
-    std::cerr << "tastopisarz-serwer: nie podano hasła dwa razy\n";
+  if (!ReadPassword(Tr("Password: "), first) || !ReadPassword(Tr("The password again: "), second)) {
+    std::cerr << "tastopisarz-serwer: " << Tr("the password was not given twice") << "\n";
     return 1;
   }
   if (first != second) {
-    std::cerr << "tastopisarz-serwer: hasła się różnią; nic nie zapisano\n";
+    std::cerr << "tastopisarz-serwer: " << Tr("the passwords differ; nothing was saved") << "\n";
     return 1;
   }
   if (first.size() < 8 || first.size() > 1024) {
-    std::cerr << "tastopisarz-serwer: hasło musi mieć od 8 do 1024 znaków; nic nie zapisano\n";
+    std::cerr << "tastopisarz-serwer: " << Tr("a password has 8 to 1024 characters; nothing was saved")
+              << "\n";
     return 1;
   }
   std::string hash;
   tasto::history::Status status;
   if (!HashSecret(first, false, hash) || !accounts.AddTeacher(name, hash, status)) {
-    std::cerr << "tastopisarz-serwer: nie można zapisać nauczyciela: " << status.reason << "\n";
+    std::cerr << "tastopisarz-serwer: " << Tr("cannot save the teacher: %s", {status.reason}) << "\n";
     return 1;
   }
-  std::cout << "Dodano nauczyciela " << name << ".\n";
+  std::cout << Tr("Teacher %s added.", {name}) << "\n";
   return 0;
 }
 
@@ -125,6 +129,8 @@ bool SplitListen(const std::string& text, std::string& host, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::error_code ignored;
+  tasto::app::SetUpMessages(std::filesystem::read_symlink("/proc/self/exe", ignored).string());
   tasto::app::ServerCommand command;
   if (const std::optional<int> exit = tasto::app::ParseServerCommand(
           std::vector<std::string>(argv + 1, argv + argc), command, std::cout, std::cerr))
@@ -154,11 +160,10 @@ int main(int argc, char** argv) {
   Storage storage;
   if (!OpenStorage(data, command.database, options.openStores, storage, status)) {
     if (command.database.empty())
-      std::cerr << "tastopisarz-serwer: nie można otworzyć danych w " << data << ": " << status.reason
+      std::cerr << "tastopisarz-serwer: " << Tr("cannot open the data in %s: %s", {data, status.reason})
                 << "\n";
     else
-      std::cerr << "tastopisarz-serwer: " << tasto::app::Tr("cannot open the database: %s", {status.reason})
-                << "\n";
+      std::cerr << "tastopisarz-serwer: " << Tr("cannot open the database: %s", {status.reason}) << "\n";
     return 1;
   }
   Accounts& accounts = *storage.accounts;
@@ -167,12 +172,13 @@ int main(int argc, char** argv) {
   std::string host;
   int port = 0;
   if (!SplitListen(listen, host, port)) {
-    std::cerr << "tastopisarz-serwer: --listen: oczekiwano ADRES:PORT, a jest " << listen << "\n";
+    std::cerr << "tastopisarz-serwer: " << Tr("--listen: not ADDR:PORT: %s", {listen}) << "\n";
     return 2;
   }
   struct stat info;
   if (stat((page + "/index.html").c_str(), &info) != 0) {
-    std::cerr << "tastopisarz-serwer: w " << page << " nie ma strony (index.html); wskaż ją opcją --page\n";
+    std::cerr << "tastopisarz-serwer: "
+              << Tr("%s holds no page (index.html); name the page's folder with --page", {page}) << "\n";
     return 2;
   }
   options.page = page;
@@ -188,7 +194,7 @@ int main(int argc, char** argv) {
   ClassServer server(accounts, *storage.runs, options);
   const int bound = server.Bind(host, port);
   if (bound < 0) {
-    std::cerr << "tastopisarz-serwer: nie można słuchać na " << listen << "\n";
+    std::cerr << "tastopisarz-serwer: " << Tr("cannot listen on %s", {listen}) << "\n";
     return 1;
   }
   std::thread waiter([&server, ending] {
@@ -196,8 +202,10 @@ int main(int argc, char** argv) {
     sigwait(&ending, &signal_number);
     server.Stop();
   });
-  std::cout << "tastopisarz-serwer: słucha na " << host << ":" << bound << ", strona z " << page
-            << ", dane w " << storage.where << std::endl;
+  std::cout << "tastopisarz-serwer: "
+            << Tr("listening on %s, the page from %s, the data in %s",
+                  {host + ":" + std::to_string(bound), page, storage.where})
+            << std::endl;
   const bool ok = server.Listen();
   if (waiter.joinable()) {
     // The server may have ended by itself: the waiter is woken to end too.

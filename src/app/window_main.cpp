@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     std::cerr << "tastopisarz: " << failure.what() << "\n";
     return 1;
   } catch (...) {
-    std::cerr << "tastopisarz: unexpected failure\n";
+    std::cerr << "tastopisarz: " << Tr("unexpected failure") << "\n";
     return 1;
   }
 }

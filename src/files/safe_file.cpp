@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/messages.h"
+
 #ifdef __EMSCRIPTEN__
 #include "files/browser_store.h"
 #endif
@@ -288,18 +290,57 @@ Outcome RewriteInPlace(const std::string& path, const struct stat& expected, std
   return {};
 }
 
+// The system's reasons for the errors a file's read or save meets, worded as the C library
+// words them in English and translated in the programs' own catalogue, so that a message
+// speaks the user's language whether or not the system's own translations are installed.
+// Any other errno gets the system's text.
+std::string SystemReason(int error) {
+  // clang-format off
+  static constexpr struct { int error; const char* reason; } kReasons[] = {
+      {EPERM,        text::ToTranslate("Operation not permitted")},
+      {ENOENT,       text::ToTranslate("No such file or directory")},
+      {EIO,          text::ToTranslate("Input/output error")},
+      {ENXIO,        text::ToTranslate("No such device or address")},
+      {EAGAIN,       text::ToTranslate("Resource temporarily unavailable")},
+      {ENOMEM,       text::ToTranslate("Cannot allocate memory")},
+      {EACCES,       text::ToTranslate("Permission denied")},
+      {EBUSY,        text::ToTranslate("Device or resource busy")},
+      {EEXIST,       text::ToTranslate("File exists")},
+      {EXDEV,        text::ToTranslate("Invalid cross-device link")},
+      {ENOTDIR,      text::ToTranslate("Not a directory")},
+      {EISDIR,       text::ToTranslate("Is a directory")},
+      {EINVAL,       text::ToTranslate("Invalid argument")},
+      {ENFILE,       text::ToTranslate("Too many open files in system")},
+      {EMFILE,       text::ToTranslate("Too many open files")},
+      {ETXTBSY,      text::ToTranslate("Text file busy")},
+      {EFBIG,        text::ToTranslate("File too large")},
+      {ENOSPC,       text::ToTranslate("No space left on device")},
+      {EROFS,        text::ToTranslate("Read-only file system")},
+      {ENAMETOOLONG, text::ToTranslate("File name too long")},
+      {ELOOP,        text::ToTranslate("Too many levels of symbolic links")},
+      {EDQUOT,       text::ToTranslate("Disk quota exceeded")},
+      {ENOTSUP,      text::ToTranslate("Operation not supported")},
+      {ENOSYS,       text::ToTranslate("Function not implemented")},
+      {ESTALE,       text::ToTranslate("Stale file handle")},
+  };
+  // clang-format on
+  for (const auto& [number, reason] : kReasons)
+    if (number == error) return text::Tr(reason);
+  return std::strerror(error);
+}
+
 }  // namespace
 
 std::string Describe(const Outcome& outcome) {
   switch (outcome.fault) {
-    case Fault::kNone: return "done";
-    case Fault::kSystem: return std::strerror(outcome.error);
-    case Fault::kNotRegular: return "not a regular file";
-    case Fault::kTooLarge: return "larger than the limit";
-    case Fault::kReadOnly: return "the file is read-only";
-    case Fault::kForeignLink: return "a symbolic link of another user";
-    case Fault::kForeignFolder: return "a folder of another user";
-    case Fault::kOpenFolder: return "a folder other users can write to";
+    case Fault::kNone: return text::Tr("done");
+    case Fault::kSystem: return SystemReason(outcome.error);
+    case Fault::kNotRegular: return text::Tr("not a regular file");
+    case Fault::kTooLarge: return text::Tr("larger than the limit");
+    case Fault::kReadOnly: return text::Tr("the file is read-only");
+    case Fault::kForeignLink: return text::Tr("a symbolic link of another user");
+    case Fault::kForeignFolder: return text::Tr("a folder of another user");
+    case Fault::kOpenFolder: return text::Tr("a folder other users can write to");
   }
   return {};
 }

@@ -54,10 +54,10 @@ struct Outcome {
   bool ok() const { return fault == Fault::kNone; }
 };
 
-// The reason in a few English words: the system's text for kSystem ("No space left on
-// device"), "not a regular file", "larger than the limit", "the file is read-only", "a
-// symbolic link of another user", "a folder of another user", "a folder other users can
-// write to".
+// The reason in a few words, in the user's language (text/messages.h; English by default):
+// the system's text for kSystem ("No space left on device"), "not a regular file", "larger
+// than the limit", "the file is read-only", "a symbolic link of another user", "a folder of
+// another user", "a folder other users can write to".
 std::string Describe(const Outcome& outcome);
 
 // Who a file belongs to and its permission bits.

@@ -9,6 +9,7 @@
 #include "material/lesson_files.h"
 #include "pc/key_codes.h"
 #include "text/code_page.h"
+#include "text/messages.h"
 
 namespace tasto {
 
@@ -57,13 +58,15 @@ MaterialConversion MaterialFromUtf8(std::string_view utf8) {
       continue;
     }
     const std::optional<char32_t> c = text::DecodeUtf8(utf8, i);
-    if (!c) return Fault(line, column, "malformed UTF-8");
+    if (!c) return Fault(line, column, text::Tr("malformed UTF-8"));
     const std::optional<unsigned char> code = text::UnicodeToMazovia(*c);
-    if (!code) return Fault(line, column, Describe(*c) + " has no Mazovia code");
+    if (!code) return Fault(line, column, text::Tr("%s has no Mazovia code", {Describe(*c)}));
     if (!IsMaterialCharacter(*code))
-      return Fault(line, column, Describe(*c) + " is not a character that a key of the course types");
+      return Fault(line, column,
+                   text::Tr("%s is not a character that a key of the course types", {Describe(*c)}));
     if (column > kMaxMaterialLineLength)
-      return Fault(line, column, "line longer than " + std::to_string(kMaxMaterialLineLength) + " characters");
+      return Fault(line, column,
+                   text::Tr("line longer than %s characters", {std::to_string(kMaxMaterialLineLength)}));
     result.output += static_cast<char>(*code);
     ++column;
   }
@@ -88,8 +91,9 @@ MaterialConversion MaterialToUtf8(std::string_view mazovia) {
       std::snprintf(byte, sizeof byte, "0x%02X", code);
       // A control byte is the control character in the text, whatever glyph a screen gives it.
       const char32_t c = code < 32 || code == 127 ? char32_t{code} : char32_t{text::MazoviaToUnicode(code)};
-      return Fault(line, column,
-                   std::string("byte ") + byte + " (" + Describe(c) + ") is not a character that a key of the course types");
+      return Fault(
+          line, column,
+          text::Tr("byte %s (%s) is not a character that a key of the course types", {byte, Describe(c)}));
     }
     text::AppendUtf8(result.output, text::MazoviaToUnicode(code));
     ++column;
@@ -126,13 +130,13 @@ bool ReadAll(std::istream& in, std::string& content, std::string& error) {
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     if (content.size() + static_cast<std::size_t>(in.gcount()) > kMaxInputBytes) {
-      error = "larger than the limit";
+      error = text::Tr("larger than the limit");
       return false;
     }
     content.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) {
-    error = "read failed";
+    error = text::Tr("read failed");
     return false;
   }
   return true;
@@ -143,18 +147,18 @@ bool ReadAll(std::istream& in, std::string& content, std::string& error) {
 int ConvertMaterialFile(bool to_utf8, const std::string& input, const std::optional<std::string>& output,
                         std::istream& in, std::ostream& out, std::ostream& err,
                         std::optional<int> out_descriptor) {
-  const std::string shown_input = input == "-" ? std::string("standard input") : Shown(input);
+  const std::string shown_input = input == "-" ? text::TrS("standard input") : Shown(input);
   std::string content;
   if (input == "-") {
     std::string error;
     if (!ReadAll(in, content, error)) {
-      err << shown_input << ": cannot read: " << error << "\n";
+      err << text::Tr("%s: cannot read: %s", {shown_input, error}) << "\n";
       return 3;
     }
   } else {
     files::ReadResult read = files::ReadRegularFile(input, kMaxInputBytes);
     if (!read.outcome.ok()) {
-      err << shown_input << ": cannot read: " << files::Describe(read.outcome) << "\n";
+      err << text::Tr("%s: cannot read: %s", {shown_input, files::Describe(read.outcome)}) << "\n";
       return 3;
     }
     content = std::move(read.content);
@@ -169,17 +173,17 @@ int ConvertMaterialFile(bool to_utf8, const std::string& input, const std::optio
     if (out_descriptor) {
       const files::Outcome written = files::WriteToDescriptor(*out_descriptor, converted.output);
       if (written.ok()) return 0;
-      err << "standard output: cannot write: " << files::Describe(written) << "\n";
+      err << text::Tr("standard output: cannot write: %s", {files::Describe(written)}) << "\n";
       return 3;
     }
     out << converted.output << std::flush;
     if (out) return 0;
-    err << "standard output: cannot write\n";
+    err << text::Tr("standard output: cannot write") << "\n";
     return 3;
   }
   const files::Outcome written = files::ReplaceFile(*output, converted.output, files::SpecialTarget::kWriteInto);
   if (!written.ok()) {
-    err << Shown(*output) << ": cannot write: " << files::Describe(written) << "\n";
+    err << text::Tr("%s: cannot write: %s", {Shown(*output), files::Describe(written)}) << "\n";
     return 3;
   }
   return 0;

@@ -155,5 +155,54 @@ TEST(ReplayCommandLine, ReadsItsOptionsAndTwoOperands) {
   EXPECT_NE(help.out.find("--no-intro"), std::string::npos) << help.out;
 }
 
+// Every kind of usage error CLI11 finds gets our own reason, naming what is at fault (CLI11's
+// own texts are English only, and some name an option without its dashes).
+TEST(CommandLines, UsageErrorsGiveOurOwnReasons) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  // clang-format off
+  const std::vector<Case> window = {
+      {{"-x"},                      "tastopisarz: unexpected argument: -x\n"},
+      {{"TAST.CFG", "x"},           "tastopisarz: unexpected argument: TAST.CFG x\n"},
+      {{"--no-intro=yes"},          "tastopisarz: --no-intro takes no value\n"},
+      {{"--terminal=kitty"},        "tastopisarz: --terminal takes no value\n"},
+      {{"--polish-letters"},        "tastopisarz: --polish-letters needs a value\n"},
+      {{"--polish-letters=left"},   "tastopisarz: --polish-letters: not a way of typing Polish letters: left\n"},
+  };
+  const std::vector<Case> replay = {
+      {{},                          "tastopisarz-replay: DIR is missing\n"},
+      {{"d"},                       "tastopisarz-replay: SCRIPT is missing\n"},
+      {{"--seed", "x7", "d", "s"},  "tastopisarz-replay: --seed: not a valid value: x7\n"},
+      {{"--seed", "-1", "d", "s"},  "tastopisarz-replay: --seed: not a valid value: -1\n"},
+      {{"d", "s", "--seed"},        "tastopisarz-replay: --seed needs a value\n"},
+  };
+  const std::vector<Case> server = {
+      {{"dodaj-nauczyciela"},               "tastopisarz-serwer: NAME is missing\n"},
+      {{"dodaj-nauczyciela", "a", "b"},     "tastopisarz-serwer: unexpected argument: b\n"},
+      {{"--rate-per-address", "0"},         "tastopisarz-serwer: --rate-per-address: not a number from 1 to 100000: 0\n"},
+      {{"--rate-per-address", "2x"},        "tastopisarz-serwer: --rate-per-address: not a number from 1 to 100000: 2x\n"},
+  };
+  const std::vector<Case> progress = {
+      {{"--klasa"},                 "tastopisarz-postepy: --klasa needs a value\n"},
+      {{"-o"},                      "tastopisarz-postepy: -o needs a value\n"},
+  };
+  // clang-format on
+  const auto check = [](const std::vector<Case>& cases, auto parse, auto command) {
+    for (const Case& c : cases) {
+      const Parsed run = ParseWith(parse, c.args, command);
+      EXPECT_EQ(run.exit, 2) << ::testing::PrintToString(c.args);
+      EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.reason) << ::testing::PrintToString(c.args);
+      for (const char* words : {"not expected", "required", "Could not", "Expected", "disallowed"})
+        EXPECT_EQ(run.err.find(words), std::string::npos) << run.err;  // none of CLI11's own reasons
+    }
+  };
+  check(window, ParseWindowCommand, WindowCommand{});
+  check(replay, ParseReplayCommand, ReplayCommand{});
+  check(server, ParseServerCommand, ServerCommand{});
+  check(progress, ParseProgressCommand, ProgressCommand{});
+}
+
 }  // namespace
 }  // namespace tasto::app

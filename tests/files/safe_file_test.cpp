@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -415,6 +416,22 @@ TEST(SafeFileReplace, AReadOnlyFolderRewriteThatShortensTheFilePadsItFirst) {
   EXPECT_EQ(dir.Read("TAST.CFG"), "new");  // cut to its length once the padded text is on the disk
   EXPECT_EQ(dir.Read("OTHER"), std::string(100, 'n'));
   EXPECT_EQ(ModeOf(dir.File("OTHER")) & 07777, 0600u);
+}
+
+}  // namespace
+}  // namespace tasto::files
+
+namespace tasto::files {
+namespace {
+
+// The reasons the file layer words itself for the errors it meets read as the C library's
+// own in the C locale (the messages' catalogue translates them for other languages); an
+// errno it has no wording for gets the library's.
+TEST(SafeFileDescribe, SystemReasonsReadAsTheLibrarysInTheCLocale) {
+  for (const int error : {EPERM, ENOENT,       EIO,    ENXIO,  EAGAIN,  ENOMEM, EACCES,  EBUSY, EEXIST,
+                          EXDEV, ENOTDIR,      EISDIR, EINVAL, ENFILE,  EMFILE, ETXTBSY, EFBIG, ENOSPC,
+                          EROFS, ENAMETOOLONG, ELOOP,  EDQUOT, ENOTSUP, ENOSYS, ESTALE,  EBADF, EPIPE})
+    EXPECT_EQ(Describe({Fault::kSystem, error}), std::strerror(error)) << error;
 }
 
 }  // namespace

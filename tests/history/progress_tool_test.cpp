@@ -159,9 +159,11 @@ TEST(ProgressTool, AnExportImportsIntoAnotherFolderAsItWasAndOnlyOnce) {
 
   const ToolRun first = Tool({home.Path().string(), "--import", file});
   ASSERT_EQ(first.code, 0) << first.err;
-  EXPECT_NE(first.out.find("Zaimportowano przebiegów: 2 z 2"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("Runs imported: 2 of 2."), std::string::npos) << first.out;
   const ToolRun again = Tool({home.Path().string(), "--import", file});
-  EXPECT_NE(again.out.find("Zaimportowano przebiegów: 0 z 2"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("Runs imported: 0 of 2 (the others were in the history already)."),
+            std::string::npos)
+      << again.out;
 
   const std::vector<StoredRun> before = Runs(school.File(kStoreName)), after = Runs(home.File(kStoreName));
   ASSERT_EQ(after.size(), before.size());
@@ -213,7 +215,7 @@ TEST(ProgressTool, ABrokenImportChangesNothingAndSaysWhere) {
     const ToolRun run = Tool({dir.Path().string(), "--import", dir.File("zly.json")});
     EXPECT_EQ(run.code, 3) << c.content;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("nic nie zaimportowano"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("; nothing was imported"), std::string::npos) << run.err;
   }
   EXPECT_EQ(Runs(dir.File(kStoreName)).size(), 2u);
   EXPECT_EQ(Tool({dir.Path().string(), "--import", dir.File("nie-ma.json")}).code, 3);
@@ -243,7 +245,7 @@ TEST(ProgressTool, TheClassReportReadsEveryLearnersFolder) {
             ala.Path().filename().string() + ",2,");
   EXPECT_NE(first.find(",mierna,18"), std::string::npos) << first;
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 4);
-  EXPECT_NE(csv.err.find("nie ma pliku historia.sqlite"), std::string::npos) << csv.err;
+  EXPECT_NE(csv.err.find("historia.sqlite: no such file"), std::string::npos) << csv.err;
   const ToolRun text = Tool({"--klasa", ala.Path().string(), bartek.Path().string()});
   EXPECT_NE(text.out.find("Shift po złej stronie: 2 razy"), std::string::npos) << text.out;
 }

@@ -11,3 +11,7 @@ add_test(NAME commands.standard_output_and_hostile_scripts
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/streams_test.sh $<TARGET_FILE:tastopisarz-text>
           $<TARGET_FILE:tastopisarz-replay> ${CMAKE_BINARY_DIR}/TAST.L34)
 set_tests_properties(commands.standard_output_and_hostile_scripts PROPERTIES TIMEOUT 60)
+find_program(TASTO_XGETTEXT xgettext)
+if(TASTO_XGETTEXT)
+  add_test(NAME messages.catalogue_covers_the_sources COMMAND ${CMAKE_SOURCE_DIR}/po/catalogue.sh check)
+endif()

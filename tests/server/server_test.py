@@ -126,7 +126,7 @@ class Server:
             [SERVER, "--listen", "127.0.0.1:0", "--page", self.page, *self.records.options(), "--trust-proxy",
              "--rate-per-address", "40", *self.extra], stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
-        assert "słucha na 127.0.0.1:" in line, line
+        assert "listening on 127.0.0.1:" in line, line
         self.port = int(line.split("127.0.0.1:")[1].split(",")[0])
 
     def stop(self, how=signal.SIGTERM):
