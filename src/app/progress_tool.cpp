@@ -102,15 +102,19 @@ std::string NameInPreferences(const std::string& dir, std::ostream& err) {
   for (const std::string& file : files) {
     if (const files::Outcome trusted = files::CheckFolderOwnersFile(file); !trusted.ok()) {
       if (trusted.fault != files::Fault::kSystem || trusted.error != ENOENT)
-        err << kName << ": " << file << ": nie odczytano imienia (" << files::Describe(trusted)
-            << "); uczeń nazwany folderem\n";
+        err << kName << ": "
+            << Tr("%s: the name was not read (%s); the learner is named by the folder",
+                  {file, files::Describe(trusted)})
+            << "\n";
       continue;
     }
     const files::ReadResult read = files::ReadRegularFile(file, 64 * 1024);
     if (!read.outcome.ok()) {
       if (read.outcome.fault != files::Fault::kSystem || read.outcome.error != ENOENT)
-        err << kName << ": " << file << ": nie odczytano imienia (" << files::Describe(read.outcome)
-            << "); uczeń nazwany folderem\n";
+        err << kName << ": "
+            << Tr("%s: the name was not read (%s); the learner is named by the folder",
+                  {file, files::Describe(read.outcome)})
+            << "\n";
       continue;
     }
     std::vector<PreferenceProblem> problems;  // the learner's to mend, not the report's

@@ -286,7 +286,7 @@ TEST(ProgressTool, TheClassReportNamesLearnersByTheirPreferences) {
       "uczen", "Ala Kowalska (a1)", "Ala Kowalska (a2)", "bartek", "zenek", "otwarty",
       "ola",   "Ewa Żółkiewska"};
   EXPECT_EQ(names, expected);
-  EXPECT_NE(csv.err.find("otwarty/tastopisarz.ini: nie odczytano imienia"), std::string::npos) << csv.err;
+  EXPECT_NE(csv.err.find("otwarty/tastopisarz.ini: the name was not read"), std::string::npos) << csv.err;
 
   // The same folder name twice (two homes' per-user folders): the whole path tells them apart.
   learner("x/ola/.local/share/tastopisarz", "");
