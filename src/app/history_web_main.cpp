@@ -13,6 +13,13 @@
 #include "history/history_recorder.h"
 #include "history/html_report.h"
 #include "history/progress.h"
+#include "text/messages.h"
+
+namespace text {
+// The Polish of the messages this module words (made by the build from po/pl.po).
+extern const unsigned char kPageCatalogue[];
+extern const std::size_t kPageCatalogueSize;
+}  // namespace text
 
 namespace {
 
@@ -32,6 +39,10 @@ struct History {
 };
 
 History& TheHistory() {
+  // The store's notes and the file layer's reasons in Polish, as the page speaks.
+  static const bool polish =
+      (text::UseCatalogue({reinterpret_cast<const char*>(text::kPageCatalogue), text::kPageCatalogueSize}), true);
+  (void)polish;
   static History history;
   return history;
 }

@@ -17,6 +17,7 @@
 #include "files/safe_file.h"
 #include "history/class_report.h"
 #include "history/export.h"
+#include "history/history_recorder.h"
 #include "history/html_report.h"
 #include "history/text_report.h"
 
@@ -156,7 +157,7 @@ int ClassReport(const ProgressCommand& command, std::ostream& out, std::ostream&
     } else if (Load(learner.path, learner.progress, learner.status)) {
       learner.status = {};
     } else {
-      err << kName << ": " << learner.path << ": " << DescribeFailure(learner.status) << "\n";
+      err << kName << ": " << learner.path << ": " << history::DescribeStoreFailure(learner.status) << "\n";
     }
     learners.push_back(std::move(learner));
   }
@@ -186,7 +187,7 @@ int Import(const std::string& store_path, const std::string& file, std::ostream&
       history::Store::Open(store_path, history::Store::Access::kWrite, 5000, status);
   std::size_t added = 0;
   if (!store || !store->Add(runs, added, status)) {
-    err << kName << ": " << Tr("%s: %s; nothing was imported", {store_path, DescribeFailure(status)}) << "\n";
+    err << kName << ": " << Tr("%s: %s; nothing was imported", {store_path, history::DescribeStoreFailure(status)}) << "\n";
     return 1;
   }
   out << (added < runs.size()
@@ -232,7 +233,7 @@ int RunProgressTool(const std::vector<std::string>& args, const std::string& exe
     loaded = store && store->Runs(true, runs_with_keys, status);
   }
   if (!loaded) {
-    err << kName << ": " << store_path << ": " << DescribeFailure(status) << "\n";
+    err << kName << ": " << store_path << ": " << history::DescribeStoreFailure(status) << "\n";
     return 1;
   }
   switch (command.format) {

@@ -8,34 +8,35 @@
 #include <system_error>
 
 #include "files/safe_file.h"
+#include "text/messages.h"
 
 namespace tasto::history {
 namespace {
 
 constexpr std::size_t kMostUnsaved = 100;
 
-std::string Reason(const Status& status) {
-  switch (status.failure) {
-    case Failure::kCannotOpen: return "nie można otworzyć pliku (" + status.reason + ")";
-    case Failure::kReadOnly: return "plik lub jego folder jest tylko do odczytu";
-    case Failure::kFull: return "brak miejsca na dysku";
-    case Failure::kBusy: return "plik jest zajęty przez inny program";
-    case Failure::kCorrupt: return "plik jest uszkodzony (" + status.reason + ")";
-    case Failure::kTooNew: return "plik zapisała nowsza wersja programu";
-    default: return status.reason;
-  }
-}
-
 std::string UntrustedReason(const files::Outcome& outcome) {
   switch (outcome.fault) {
-    case files::Fault::kForeignFolder: return "folder należy do innego użytkownika";
-    case files::Fault::kOpenFolder: return "do folderu mogą pisać inni użytkownicy";
-    case files::Fault::kForeignLink: return "to dowiązanie innego użytkownika";
+    case files::Fault::kForeignFolder: return text::Tr("the folder belongs to another user");
+    case files::Fault::kOpenFolder: return text::Tr("other users can write to the folder");
+    case files::Fault::kForeignLink: return text::Tr("it is a link of another user");
     default: return files::Describe(outcome);
   }
 }
 
 }  // namespace
+
+std::string DescribeStoreFailure(const Status& status) {
+  switch (status.failure) {
+    case Failure::kCannotOpen: return text::Tr("cannot open the file (%s)", {status.reason});
+    case Failure::kReadOnly: return text::Tr("the file or its folder is read-only");
+    case Failure::kFull: return text::Tr("no space left on the disk");
+    case Failure::kBusy: return text::Tr("another program holds the file");
+    case Failure::kCorrupt: return text::Tr("the file is damaged (%s)", {status.reason});
+    case Failure::kTooNew: return text::Tr("a newer version of the program wrote the file");
+    default: return status.reason;
+  }
+}
 
 std::string MoveAside(const std::string& path, std::time_t now) {
   std::tm local{};
@@ -163,8 +164,8 @@ void Recorder::Write(std::vector<StoredRun>& runs) {
     const files::Outcome trusted = files::CheckProgramFile(path);
     if (!trusted.ok() && trusted.fault != files::Fault::kSystem) {
       given_up_ = true;
-      Say("tastopisarz: nie można zapisać historii w " + path + ": " + UntrustedReason(trusted) +
-          "; lekcje idą dalej bez zapisu");
+      Say("tastopisarz: " + text::Tr("cannot save the history in %s: %s; the lessons go on without it",
+                                     {path, UntrustedReason(trusted)}));
       return;
     }
   }
@@ -183,14 +184,14 @@ void Recorder::Write(std::vector<StoredRun>& runs) {
     if (status.failure == Failure::kCorrupt && attempt == 0) {
       const std::string aside = MoveAside(path, options_.clock());
       if (!aside.empty()) {
-        Say("tastopisarz: historia " + path + " była uszkodzona (" + status.reason + "): przeniesiona do " +
-            aside + ", zaczęta nowa");
+        Say("tastopisarz: " + text::Tr("the history %s was damaged (%s): moved to %s, a new one begun",
+                                       {path, status.reason, aside}));
         continue;
       }
     }
     if (status.failure == Failure::kTooNew) given_up_ = true;
-    Say("tastopisarz: nie można zapisać historii w " + path + ": " + Reason(status) +
-        "; lekcje idą dalej bez zapisu");
+    Say("tastopisarz: " + text::Tr("cannot save the history in %s: %s; the lessons go on without it",
+                                   {path, DescribeStoreFailure(status)}));
     return;
   }
 }

@@ -72,6 +72,10 @@ class Recorder {
   std::thread worker_;
 };
 
+// Why a store could not be opened or written, in a few words of the user's language
+// (text/messages.h), as the recorder's note and the history tool say it.
+std::string DescribeStoreFailure(const Status& status);
+
 // Moves a damaged store (and its WAL file) aside as historia.sqlite.uszkodzony-DATE (with
 // -2, -3, … when that name is taken); returns the new name, or empty when it cannot.
 std::string MoveAside(const std::string& path, std::time_t now);

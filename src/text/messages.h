@@ -20,4 +20,9 @@ constexpr const char* ToTranslate(const char* message) { return message; }
 // The translation of message with each %s replaced by the next of args, in order.
 std::string Tr(const char* message, std::initializer_list<std::string_view> args);
 
+// Where there is no gettext to load a catalogue (the page), a compiled catalogue (the bytes
+// of a .mo file, which must outlive every use) that Tr looks messages up in from now on, in
+// place of gettext's; empty: none again.
+void UseCatalogue(std::string_view mo);
+
 }  // namespace text

@@ -246,7 +246,7 @@ TEST(HistoryStore, AFileOfANewerProgramIsLeftAsItIs) {
     recorder.Record(SampleRun());
   }
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("nowsza wersja"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("a newer version of the program"), std::string::npos) << said[0];
   EXPECT_EQ(Count(path, "PRAGMA user_version"), 99);
   EXPECT_EQ(Count(path, "SELECT count(*) FROM future"), 0);
 }
@@ -311,7 +311,7 @@ TEST(HistoryRecorder, AStoreThatCannotBeOpenedIsSaidOnceAndTheRunsWait) {
     recorder.Record(SampleRun());
   }
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("nie można zapisać historii"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("cannot save the history"), std::string::npos) << said[0];
   EXPECT_EQ(ReadRuns(folder + kStoreName).size(), 3u);
 }
 
@@ -339,7 +339,7 @@ TEST(HistoryRecorder, AStoreLockedForLongIsSaidAndTheRunLandsWithTheNext) {
   }
   sqlite3_close(other);
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("zajęty przez inny program"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("another program holds the file"), std::string::npos) << said[0];
   EXPECT_EQ(ReadRuns(folder + kStoreName, false).size(), 4u);
 }
 
@@ -355,7 +355,7 @@ TEST(HistoryRecorder, AFolderOthersMayWriteToGetsNoStore) {
     recorder.Record(SampleRun());
   }
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("mogą pisać inni"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("other users can write to the folder"), std::string::npos) << said[0];
   EXPECT_FALSE(std::filesystem::exists(folder + kStoreName));
 }
 

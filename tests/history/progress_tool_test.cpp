@@ -226,7 +226,7 @@ TEST(ProgressTool, ABrokenImportChangesNothingAndSaysWhere) {
   broken.Write(kStoreName, std::string(4096, 'x'));
   const ToolRun damaged = Tool({broken.Path().string()});
   EXPECT_EQ(damaged.code, 1);
-  EXPECT_NE(damaged.err.find("uszkodzona"), std::string::npos) << damaged.err;
+  EXPECT_NE(damaged.err.find("the file is damaged"), std::string::npos) << damaged.err;
 }
 
 TEST(ProgressTool, TheClassReportReadsEveryLearnersFolder) {

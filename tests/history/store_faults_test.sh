@@ -62,7 +62,7 @@ cp "$work/good/historia.sqlite" "$work/readonly/"
 chmod -R a+rX "$work/readonly"
 run "$work/readonly" readonly setpriv --reuid=65534 --regid=65534 --clear-groups
 same_as_good readonly
-said_once readonly "tylko do odczytu"
+said_once readonly "read-only"
 
 # A full disk.
 mkdir "$work/full"
@@ -74,14 +74,14 @@ unshare --mount --fork sh -c "
   echo \$? >>'$work/full.out'
 " || fail "the tmpfs could not be made"
 same_as_good full
-said_once full "miejsca na dysku"
+said_once full "no space left"
 
 # Damaged: moved aside, a new store begun with the run.
 fresh "$work/damaged"
 head -c 8192 /dev/urandom >"$work/damaged/historia.sqlite"
 run "$work/damaged" damaged
 same_as_good damaged
-said_once damaged "uszkodzona"
+said_once damaged "was damaged"
 aside=$(ls "$work/damaged" | grep '^historia\.sqlite\.uszkodzony-[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]$')
 [ -n "$aside" ] || fail "the damaged store was not moved aside: $(ls "$work/damaged")"
 [ "$(sqlite3 "$work/damaged/historia.sqlite" 'select count(*) from runs')" = 1 ] || fail "the new store lacks the run"
