@@ -7,7 +7,7 @@
 #                              introduction)
 #   share/icons/hicolor/       the icon, drawn at build time by tools/make_icons.cpp
 #   share/metainfo/            the AppStream description
-#   share/man/man1, man6/      the manual pages (pl/man6/: the program's in Polish)
+#   share/man/man1, man6/      the manual pages (pl/man1/, pl/man6/: the same in Polish)
 #   share/locale/pl/           the Polish messages of the programs (cmake/parts/messages.cmake)
 #   share/doc/tastopisarz/     the licence, the README, the changelog
 # The programs are copied as they are: the build stamps a checksum into each, and the
@@ -48,9 +48,9 @@ add_custom_command(OUTPUT ${TASTO_ICONS}
 # compressed as Debian keeps them (gzip -n: the same bytes at every build).
 configure_file(${TASTO_DIST}/tastopisarz.metainfo.xml.in ${TASTO_DIST_BUILD}/${TASTO_APPSTREAM_ID}.metainfo.xml @ONLY)
 set(TASTO_MAN_PAGES tastopisarz.6 tastopisarz-text.1 tastopisarz-replay.1 tastopisarz-postepy.1 pl/tastopisarz.6
-                    pl/tastopisarz-text.1)
+                    pl/tastopisarz-text.1 pl/tastopisarz-replay.1 pl/tastopisarz-postepy.1)
 if(TARGET tastopisarz-serwer)
-  list(APPEND TASTO_MAN_PAGES tastopisarz-serwer.1)
+  list(APPEND TASTO_MAN_PAGES tastopisarz-serwer.1 pl/tastopisarz-serwer.1)
 endif()
 set(TASTO_COMPRESSED)
 foreach(page IN LISTS TASTO_MAN_PAGES)
@@ -129,6 +129,7 @@ install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-text.1.gz ${TASTO_DIST_BUILD}/
 # The class server: its page and the systemd unit, which the package does not enable.
 if(TARGET tastopisarz-serwer)
   install(FILES ${TASTO_DIST_BUILD}/man/tastopisarz-serwer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${TASTO_DIST_BUILD}/man/pl/tastopisarz-serwer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
   install(FILES ${TASTO_DIST}/tastopisarz-serwer.service DESTINATION lib/systemd/system)
   # The page it serves by default (share/tastopisarz/strona/): the files of a web build
   # (scripts/web.sh --build-only) that the page's service worker lists, with the service
@@ -142,7 +143,9 @@ if(TARGET tastopisarz-serwer)
   install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallPage.cmake)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageHasPage.cmake)
 endif()
-install(FILES ${TASTO_DIST_BUILD}/man/pl/tastopisarz-text.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
+install(FILES ${TASTO_DIST_BUILD}/man/pl/tastopisarz-text.1.gz ${TASTO_DIST_BUILD}/man/pl/tastopisarz-replay.1.gz
+              ${TASTO_DIST_BUILD}/man/pl/tastopisarz-postepy.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/pl/man1)
 install(FILES ${TASTO_DIST}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${TASTO_DIST_BUILD}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

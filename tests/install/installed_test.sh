@@ -82,7 +82,11 @@ done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/tastopisarz.svg" || fail "no scalable icon"
 for page in man6/tastopisarz.6 man1/tastopisarz-text.1 man1/tastopisarz-replay.1 man1/tastopisarz-postepy.1; do
   zcat "$prefix/share/man/$page.gz" | grep -q '^\.SH NAME' || fail "no manual page $page"
+  zcat "$prefix/share/man/pl/$page.gz" | grep -q '^\.SH NAZWA' || fail "no Polish manual page $page"
 done
+if [ -e "$prefix/share/man/man1/tastopisarz-serwer.1.gz" ]; then
+  zcat "$prefix/share/man/pl/man1/tastopisarz-serwer.1.gz" | grep -q '^\.SH NAZWA' || fail "no Polish page of the server"
+fi
 # The program's page names the data folder this install has (the package's is /usr/share).
 zcat "$prefix/share/man/man6/tastopisarz.6.gz" | grep -qx '\.IR /usr/share/tastopisarz/ \.' ||
   fail "the manual page names another data folder: $(zcat "$prefix/share/man/man6/tastopisarz.6.gz" | grep share/tastopisarz)"
