@@ -28,7 +28,9 @@ class SpeakerWave {
   // a quiet spell is heard one buffer (out.size() samples) after its moment as now_ms sees it,
   // which leaves room for the changes that follow it within that buffer's time, and never
   // before the buffer being made (a change handed over late starts it); every later change
-  // keeps its distance from that first one to the sample.
+  // keeps its distance from that first one to the sample. A device that makes buffers ahead
+  // of the clock (two at a time) moves that sample on, in silence only, so that no tone
+  // starts in a buffer already made (up to a buffer's worth after the first change).
   void Fill(std::span<std::int16_t> out, std::uint64_t now_ms);
 
   unsigned PlayingHz() const { return hz_; }
@@ -39,6 +41,8 @@ class SpeakerWave {
     unsigned hz;
   };
   std::int64_t SampleOf(std::uint64_t ms) const;
+  // Moves the anchor later by samples (within a bound), in silence only.
+  void Shift(std::int64_t samples);
 
   int sample_rate_;
   std::int16_t amplitude_;
@@ -51,6 +55,8 @@ class SpeakerWave {
   std::int64_t anchor_sample_ = 0;
   std::uint64_t anchor_ms_ = 0;
   std::int64_t last_change_sample_ = 0;
+  std::int64_t shifted_ = 0;      // how far the anchor has moved since it was set
+  std::int64_t most_buffer_ = 0;  // the largest buffer filled
 };
 
 }  // namespace pc

@@ -108,4 +108,33 @@ TEST(SpeakerWave, ChangesHandedOverLateKeepTheirDistances) {
   }
 }
 
+// A sound server that asks for two buffers at a time (PulseAudio does so in uneven steps):
+// the second is made at once after the first, ahead of the clock. A click a while after the
+// last one (the wave still anchored by it) must sound its millisecond whatever moment its
+// two changes fall at against the device's steps, and not much later than its moment.
+TEST(SpeakerWave, AClickLastsItsMillisecondWhenTheDeviceAsksInUnevenSteps) {
+  constexpr int kBuffer = 512;
+  for (std::uint64_t at = 600; at < 650; ++at) {
+    SCOPED_TRACE(testing::Message() << "click at " << at << " ms");
+    const std::vector<Stamp> changes = {{100, 2000}, {101, 0}, {at, 2000}, {at + 1, 0}};
+    pc::SpeakerWave wave(kRate, kLevel);
+    std::vector<std::int16_t> samples, buffer(kBuffer);
+    std::size_t next = 0, click_seen = 0;
+    for (int i = 0; i < 80; ++i) {
+      // Buffers 2k and 2k+1 are both made when the clock reads the moment of 2k.
+      const auto now = static_cast<std::uint64_t>(90 + (i / 2) * 2 * kBuffer * 1000.0 / kRate);
+      for (; next < changes.size() && changes[next].ms <= now; ++next) {
+        wave.Change(changes[next].ms, changes[next].hz);
+        if (next == 2) click_seen = samples.size();
+      }
+      wave.Fill(buffer, now);
+      samples.insert(samples.end(), buffer.begin(), buffer.end());
+    }
+    ASSERT_EQ(next, changes.size());
+    const long sounding = Sounding(samples, click_seen);
+    EXPECT_TRUE(sounding == 44 || sounding == 45) << sounding;  // 1 ms at 44.1 kHz, to the sample
+    EXPECT_LE(FirstSounding(samples, click_seen) - click_seen, static_cast<std::size_t>(3 * kBuffer));
+  }
+}
+
 }  // namespace
