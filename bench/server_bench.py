@@ -36,11 +36,18 @@ if not (1 <= args.classes <= 100 and 1 <= args.learners <= 100 and 1 <= args.run
 PASSWORD = "haslo-do-pomiaru"
 
 local = threading.local()
+opened, opened_lock = [], threading.Lock()
+
+
+def connect(port):
+    local.connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    with opened_lock:
+        opened.append(local.connection)
 
 
 def request(port, method, path, body=None, cookie=None):
     if not hasattr(local, "connection"):
-        local.connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+        connect(port)
     headers = {"Content-Type": "application/json"}
     if cookie:
         headers["Cookie"] = cookie
@@ -55,7 +62,7 @@ def request(port, method, path, body=None, cookie=None):
         except (http.client.HTTPException, OSError) as error:
             last = error
             local.connection.close()
-            local.connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            connect(port)
             time.sleep(0.05 * (attempt + 1))
     raise RuntimeError("no answer: %r" % last)
 
@@ -136,6 +143,8 @@ with tempfile.TemporaryDirectory(prefix="tasto-server-bench-") as folder:
             joined = list(pool.map(join, range(count)))
             join_seconds = time.monotonic() - started
         cookies = [cookie for cookie, _ in joined]
+        for connection in opened:  # the uploads' connections are the only ones open
+            connection.close()
         join_ms = [took * 1000 for _, took in joined]
 
         # The uploads: each connection a process of its own, sending its learners' runs one
@@ -190,4 +199,4 @@ with tempfile.TemporaryDirectory(prefix="tasto-server-bench-") as folder:
         print("every accepted run held once: %s" % ("yes" if whole else "NO"))
     finally:
         server.terminate()
-        server.wait(10)
+        server.wait(30)

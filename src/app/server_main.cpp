@@ -93,7 +93,7 @@ int AddTeacher(Accounts& accounts, const std::string& raw_name) {
 // Each learner's store kept open holds three files (the store, its log and the log's index):
 // the limit on open files is raised as far as the system allows, and what it leaves beside
 // the connections bounds the stores kept open.
-std::size_t StoresToKeepOpen(std::size_t wanted) {
+std::size_t StoresToKeepOpen(std::size_t wanted, int connections) {
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 16;
   if (files.rlim_cur < files.rlim_max) {
@@ -101,9 +101,9 @@ std::size_t StoresToKeepOpen(std::size_t wanted) {
     raised.rlim_cur = files.rlim_max;
     if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
   }
-  constexpr rlim_t kForConnections = 512;
-  if (files.rlim_cur <= kForConnections + 48) return 16;
-  return std::min<rlim_t>(wanted, (files.rlim_cur - kForConnections) / 3);
+  const rlim_t for_connections = static_cast<rlim_t>(connections) + 64;
+  if (files.rlim_cur <= for_connections + 48) return 16;
+  return std::min<rlim_t>(wanted, (files.rlim_cur - for_connections) / 3);
 }
 
 // The installed page: share/tastopisarz/strona beside the program's bin/ folder.
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   ServerOptions options;
   options.ratePerAddress = command.rate_per_address;
   options.trustProxy = command.trust_proxy;
-  options.openStores = StoresToKeepOpen(options.openStores);
+  options.openStores = StoresToKeepOpen(options.openStores, options.connections);
 
   // SQLite counts every allocation under one process-wide lock unless told not to: with
   // many request threads at once that lock, not the disk, would set the pace.

@@ -438,6 +438,22 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(set(statuses[:60]), {401})
         self.assertEqual(calm.call("GET", "/api/ja")[0], 401)  # another address is not held back
 
+    def test_many_open_connections(self):
+        # Browsers keep their connections open between requests: 200 open at once are all
+        # answered, none waits for another to close.
+        connections = []
+        try:
+            for i in range(200):
+                connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=3)
+                connections.append(connection)
+                connection.request("GET", "/index.html")
+                answer = connection.getresponse()
+                self.assertEqual((i, answer.status), (i, 200))
+                answer.read()
+        finally:
+            for connection in connections:
+                connection.close()
+
     def test_page_files(self):
         c = Client(self.server)
         status, body, headers = c.call("GET", "/")

@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <semaphore>
+#include <thread>
 
 #include "history/sqlite_statement.h"
 
@@ -50,10 +53,28 @@ constexpr std::size_t kCodeLength = 8;
 
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
 
+// Argon2id holds a core and its memory (8 MiB for a PIN, 64 MiB for a password) for tens of
+// milliseconds: a few hash at once and the others wait their turn, so that a class joining at
+// once leaves the other cores to the other requests and the hashes' memory stays bounded.
+class HashTurn {
+ public:
+  HashTurn() { Gate().acquire(); }
+  ~HashTurn() { Gate().release(); }
+  HashTurn(const HashTurn&) = delete;
+  HashTurn& operator=(const HashTurn&) = delete;
+
+ private:
+  static std::counting_semaphore<16>& Gate() {
+    static std::counting_semaphore<16> gate(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 16u));
+    return gate;
+  }
+};
+
 }  // namespace
 
 bool HashSecret(const std::string& secret, bool pin, std::string& hash) {
   char out[crypto_pwhash_STRBYTES];
+  const HashTurn turn;
   const unsigned long long ops = pin ? 2 : crypto_pwhash_OPSLIMIT_INTERACTIVE;
   const std::size_t memory = pin ? 8u << 20 : crypto_pwhash_MEMLIMIT_INTERACTIVE;
   if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), ops, memory, crypto_pwhash_ALG_ARGON2ID13) !=
@@ -64,6 +85,7 @@ bool HashSecret(const std::string& secret, bool pin, std::string& hash) {
 }
 
 bool SecretMatches(const std::string& hash, const std::string& secret) {
+  const HashTurn turn;
   return crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
 }
 
@@ -174,10 +196,53 @@ std::unique_ptr<SqliteAccounts> SqliteAccounts::Open(const std::string& folder, 
     return nullptr;
   }
   if (version < kAccountsVersion && !accounts->Migrate(status)) return nullptr;
+  const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+  for (unsigned i = 0; i < readers; ++i) {
+    auto reader = std::make_unique<Reader>();
+    const int opened = sqlite3_open_v2(path.c_str(), &reader->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3* const handle = reader->db;
+    accounts->readers_.push_back(std::move(reader));
+    if (opened != SQLITE_OK) {
+      status = StatusOf(handle, opened);
+      return nullptr;
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_extended_result_codes(handle, 1);
+    if (!Exec(handle, "PRAGMA query_only=ON", status)) return nullptr;
+  }
   return accounts;
 }
 
-SqliteAccounts::~SqliteAccounts() { sqlite3_close(db_); }
+// A reader held for one look-up: the first free one from the next in turn, else that one
+// when it is free.
+class SqliteAccounts::Reading {
+ public:
+  explicit Reading(SqliteAccounts& accounts) {
+    const std::vector<std::unique_ptr<Reader>>& readers = accounts.readers_;
+    const std::size_t first = accounts.nextReader_++;
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+      Reader& reader = *readers[(first + i) % readers.size()];
+      lock_ = std::unique_lock(reader.use, std::try_to_lock);
+      if (lock_.owns_lock()) {
+        db_ = reader.db;
+        return;
+      }
+    }
+    Reader& reader = *readers[first % readers.size()];
+    lock_ = std::unique_lock(reader.use);
+    db_ = reader.db;
+  }
+  sqlite3* db() const { return db_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  sqlite3* db_ = nullptr;
+};
+
+SqliteAccounts::~SqliteAccounts() {
+  for (const std::unique_ptr<Reader>& reader : readers_) sqlite3_close(reader->db);
+  sqlite3_close(db_);
+}
 
 int SqliteAccounts::Version() {
   Statement version(db_, "PRAGMA user_version");
@@ -207,15 +272,15 @@ bool SqliteAccounts::AddTeacher(const std::string& name, const std::string& hash
 }
 
 std::optional<std::pair<std::int64_t, std::string>> SqliteAccounts::Teacher(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  Statement select(db_, "SELECT id, hash FROM teachers WHERE name = ?1");
+  Reading reading(*this);
+  Statement select(reading.db(), "SELECT id, hash FROM teachers WHERE name = ?1");
   if (select.Bind(1, name).Step() != SQLITE_ROW) return std::nullopt;
   return std::make_pair(select.Int(0), select.Text(1));
 }
 
 std::string SqliteAccounts::TeacherName(std::int64_t id) {
-  std::lock_guard lock(mutex_);
-  Statement select(db_, "SELECT name FROM teachers WHERE id = ?1");
+  Reading reading(*this);
+  Statement select(reading.db(), "SELECT name FROM teachers WHERE id = ?1");
   return select.Bind(1, id).Step() == SQLITE_ROW ? select.Text(0) : "";
 }
 
@@ -237,9 +302,9 @@ std::optional<ClassInfo> SqliteAccounts::AddClass(std::int64_t teacher, const st
 }
 
 std::vector<ClassInfo> SqliteAccounts::Classes(std::int64_t teacher) {
-  std::lock_guard lock(mutex_);
+  Reading reading(*this);
   std::vector<ClassInfo> out;
-  Statement select(db_, "SELECT id, teacher, name, code FROM classes WHERE teacher = ?1 ORDER BY id");
+  Statement select(reading.db(), "SELECT id, teacher, name, code FROM classes WHERE teacher = ?1 ORDER BY id");
   select.Bind(1, teacher);
   while (select.Step() == SQLITE_ROW)
     out.push_back({select.Int(0), select.Int(1), select.Text(2), select.Text(3)});
@@ -247,30 +312,30 @@ std::vector<ClassInfo> SqliteAccounts::Classes(std::int64_t teacher) {
 }
 
 std::optional<ClassInfo> SqliteAccounts::ClassById(std::int64_t id) {
-  std::lock_guard lock(mutex_);
-  Statement select(db_, "SELECT id, teacher, name, code FROM classes WHERE id = ?1");
+  Reading reading(*this);
+  Statement select(reading.db(), "SELECT id, teacher, name, code FROM classes WHERE id = ?1");
   if (select.Bind(1, id).Step() != SQLITE_ROW) return std::nullopt;
   return ClassInfo{select.Int(0), select.Int(1), select.Text(2), select.Text(3)};
 }
 
 std::optional<ClassInfo> SqliteAccounts::ClassByCode(const std::string& code) {
-  std::lock_guard lock(mutex_);
-  Statement select(db_, "SELECT id, teacher, name, code FROM classes WHERE code = ?1");
+  Reading reading(*this);
+  Statement select(reading.db(), "SELECT id, teacher, name, code FROM classes WHERE code = ?1");
   if (select.Bind(1, code).Step() != SQLITE_ROW) return std::nullopt;
   return ClassInfo{select.Int(0), select.Int(1), select.Text(2), select.Text(3)};
 }
 
 std::optional<std::pair<LearnerInfo, std::string>> SqliteAccounts::Learner(std::int64_t class_id,
                                                                            const std::string& name) {
-  std::lock_guard lock(mutex_);
-  Statement select(db_, "SELECT id, class, name, pin FROM learners WHERE class = ?1 AND name = ?2");
+  Reading reading(*this);
+  Statement select(reading.db(), "SELECT id, class, name, pin FROM learners WHERE class = ?1 AND name = ?2");
   if (select.Bind(1, class_id).Bind(2, name).Step() != SQLITE_ROW) return std::nullopt;
   return std::make_pair(LearnerInfo{select.Int(0), select.Int(1), select.Text(2)}, select.Text(3));
 }
 
 std::optional<LearnerInfo> SqliteAccounts::LearnerById(std::int64_t id) {
-  std::lock_guard lock(mutex_);
-  Statement select(db_, "SELECT id, class, name FROM learners WHERE id = ?1");
+  Reading reading(*this);
+  Statement select(reading.db(), "SELECT id, class, name FROM learners WHERE id = ?1");
   if (select.Bind(1, id).Step() != SQLITE_ROW) return std::nullopt;
   return LearnerInfo{select.Int(0), select.Int(1), select.Text(2)};
 }
@@ -287,9 +352,9 @@ std::optional<LearnerInfo> SqliteAccounts::AddLearner(std::int64_t class_id, con
 }
 
 std::vector<LearnerInfo> SqliteAccounts::Learners(std::int64_t class_id) {
-  std::lock_guard lock(mutex_);
+  Reading reading(*this);
   std::vector<LearnerInfo> out;
-  Statement select(db_, "SELECT id, class, name FROM learners WHERE class = ?1 ORDER BY name, id");
+  Statement select(reading.db(), "SELECT id, class, name FROM learners WHERE class = ?1 ORDER BY name, id");
   select.Bind(1, class_id);
   while (select.Step() == SQLITE_ROW) out.push_back({select.Int(0), select.Int(1), select.Text(2)});
   return out;
@@ -298,19 +363,23 @@ std::vector<LearnerInfo> SqliteAccounts::Learners(std::int64_t class_id) {
 std::string SqliteAccounts::StartSession(Role role, std::int64_t subject, std::int64_t expires) {
   const std::string token = RandomHex(32);
   std::lock_guard lock(mutex_);
+  // One commit for both: sessions long over are dropped as new ones start.
+  Status status;
+  if (!Exec(db_, "BEGIN IMMEDIATE", status)) return "";
   Statement insert(db_, "INSERT INTO sessions VALUES(?1, ?2, ?3, ?4)");
   insert.Bind(1, TokenDigest(token)).Bind(2, static_cast<int>(role)).Bind(3, subject).Bind(4, expires);
-  if (insert.Step() != SQLITE_DONE) return "";
-  // Sessions long over are dropped as new ones start.
   Statement old(db_, "DELETE FROM sessions WHERE expires < unixepoch() - 86400");
-  old.Step();
+  if (insert.Step() != SQLITE_DONE || old.Step() != SQLITE_DONE || !Exec(db_, "COMMIT", status)) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return "";
+  }
   return token;
 }
 
 std::optional<Session> SqliteAccounts::FindSession(const std::string& token, std::int64_t now) {
   if (!TokenLooksRight(token)) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  Statement select(db_, "SELECT role, subject, expires FROM sessions WHERE digest = ?1");
+  Reading reading(*this);
+  Statement select(reading.db(), "SELECT role, subject, expires FROM sessions WHERE digest = ?1");
   if (select.Bind(1, TokenDigest(token)).Step() != SQLITE_ROW) return std::nullopt;
   Session session{static_cast<Role>(select.Int(0)), select.Int(1), select.Int(2)};
   if (session.expires <= now) return std::nullopt;

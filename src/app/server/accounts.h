@@ -6,6 +6,7 @@
 // on PostgreSQL (postgres/postgres_store.h) the same tables in one database.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -147,8 +148,17 @@ class SqliteAccounts final : public Accounts {
  private:
   SqliteAccounts(sqlite3* db, std::string folder) : db_(db), folder_(std::move(folder)) {}
   bool Migrate(history::Status& status);
+  // db_ writes (one at a time, under mutex_); the readers answer the look-ups, every request's
+  // session among them, each one at a time, so that a look-up never waits behind a commit.
+  struct Reader {
+    std::mutex use;
+    sqlite3* db = nullptr;
+  };
+  class Reading;
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::vector<std::unique_ptr<Reader>> readers_;
+  std::atomic<std::size_t> nextReader_ = 0;
   std::string folder_;
 };
 

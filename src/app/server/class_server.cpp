@@ -668,7 +668,7 @@ struct ClassServer::Impl {
     http.set_keep_alive_max_count(1000);
     // An answer's headers and body go out at once, not held back for the client's delayed ACK.
     http.set_tcp_nodelay(true);
-    http.new_task_queue = [] { return new httplib::ThreadPool(128); };
+    http.new_task_queue = [this] { return new httplib::ThreadPool(options.connections); };
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       const bool limited =
           (req.path.compare(0, 5, "/api/") == 0 || req.path.compare(0, 10, "/nauczyciel") == 0) &&

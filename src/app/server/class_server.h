@@ -35,6 +35,10 @@ struct ServerOptions {
   bool trustProxy = false;  // take the client's address from X-Forwarded-For when the peer is loopback
   std::int64_t sessionSeconds = 12 * 3600;
   std::size_t openStores = 1024;  // learners' stores kept open between requests
+  // Connections served at once, each by a thread of its own while it stays open (up to 5 s
+  // idle): a school's browsers keep theirs open between requests, and one more than this
+  // waits until another closes.
+  int connections = 512;
 };
 
 class ClassServer {
