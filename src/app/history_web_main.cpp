@@ -41,7 +41,8 @@ struct History {
 History& TheHistory() {
   // The store's notes and the file layer's reasons in Polish, as the page speaks.
   static const bool polish =
-      (text::UseCatalogue({reinterpret_cast<const char*>(text::kPageCatalogue), text::kPageCatalogueSize}), true);
+      (text::UseCatalogue({reinterpret_cast<const char*>(text::kPageCatalogue), text::kPageCatalogueSize}),
+       true);
   (void)polish;
   static History history;
   return history;

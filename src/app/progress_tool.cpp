@@ -187,7 +187,8 @@ int Import(const std::string& store_path, const std::string& file, std::ostream&
       history::Store::Open(store_path, history::Store::Access::kWrite, 5000, status);
   std::size_t added = 0;
   if (!store || !store->Add(runs, added, status)) {
-    err << kName << ": " << Tr("%s: %s; nothing was imported", {store_path, history::DescribeStoreFailure(status)}) << "\n";
+    err << kName << ": "
+        << Tr("%s: %s; nothing was imported", {store_path, history::DescribeStoreFailure(status)}) << "\n";
     return 1;
   }
   out << (added < runs.size()

@@ -44,6 +44,16 @@ has tastopisarz && expect "^tastopisarz: --no-intro nie przyjmuje wartości$" \
 has tastopisarz-serwer && expect "^tastopisarz-serwer: brak argumentu NAME$" \
   "^tastopisarz-serwer: NAME is missing$" tastopisarz-serwer dodaj-nauczyciela
 
+# The terminal edition refused, from a copy of the program in a folder of its own.
+if has tastopisarz; then
+  mkdir "$work/program"
+  cp -r "$build/tastopisarz" "$build"/TAST.L3? "$build/locale" "$work/program/"
+  said=$(polish "$work/program/tastopisarz" --no-intro --terminal 2>&1 </dev/null)
+  [ "$said" = "tastopisarz: standardowe wejście nie jest terminalem" ] || fail "--terminal without a terminal under pl_PL.UTF-8: $said"
+  said=$(english "$work/program/tastopisarz" --no-intro --terminal 2>&1 </dev/null)
+  [ "$said" = "tastopisarz: standard input is not a terminal" ] || fail "--terminal without a terminal under C: $said"
+fi
+
 # The file layer's reasons and the converter's own.
 printf 'ala\tma kota\n' >"$work/tab.txt"
 expect ": nie można odczytać: nie ma takiego pliku ani folderu$" ": cannot read: No such file or directory$" \

@@ -6,12 +6,14 @@
 #include <string>
 #include <type_traits>
 
+#include "text/messages.h"
+
 namespace pc {
 
 const SdlLibrary& Sdl() {
   static const SdlLibrary library = [] {
     void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw std::runtime_error(std::string("cannot load SDL: ") + dlerror());
+    if (!handle) throw std::runtime_error(text::Tr("cannot load SDL: %s", {dlerror()}));
     SdlLibrary loaded{};
     const char* missing = nullptr;
     auto get = [&](auto& function, const char* name) {
@@ -47,7 +49,7 @@ const SdlLibrary& Sdl() {
     get(loaded.UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");
     get(loaded.UpperBlit, "SDL_UpperBlit");
     get(loaded.WaitEventTimeout, "SDL_WaitEventTimeout");
-    if (missing) throw std::runtime_error(std::string("the SDL library lacks ") + missing);
+    if (missing) throw std::runtime_error(text::Tr("the SDL library lacks %s", {missing}));
     return loaded;
   }();
   return library;

@@ -13,6 +13,7 @@
 #include "pc/sdl/sdl_keys.h"
 #include "pc/sdl/sdl_library.h"
 #include "pc/sdl/x_shared_image.h"
+#include "text/messages.h"
 
 namespace pc {
 namespace {
@@ -43,7 +44,7 @@ SdlMachine::SdlMachine(Options options)
     const std::string reason = Sdl().GetError();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
       throw NoDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    throw std::runtime_error("cannot start SDL video: " + reason);
+    throw std::runtime_error(text::Tr("cannot start SDL video: %s", {reason}));
   }
   // Without a display SDL falls back to drivers that draw into memory: the program would
   // run where nobody can see or end it.
@@ -65,7 +66,7 @@ SdlMachine::SdlMachine(Options options)
     const std::string reason = Sdl().GetError();
     signals_.reset();
     Sdl().Quit();
-    throw std::runtime_error("cannot open the window: " + reason);
+    throw std::runtime_error(text::Tr("cannot open the window: %s", {reason}));
   }
   Sdl().SetWindowMinimumSize(window_, kDisplayWidth, kDisplayHeight);
   // Only keys and the window's own events matter; the rest would wake the wait for nothing.

@@ -10,6 +10,8 @@
 #include <climits>
 #include <iostream>
 
+#include "text/messages.h"
+
 namespace pc {
 namespace {
 
@@ -53,7 +55,7 @@ TerminalMachine::TerminalMachine(Options options)
 TerminalMachine::~TerminalMachine() = default;
 
 TerminalMachine::Options TerminalMachine::WithTerminalOutput(Options options) {
-  if (!isatty(options.input_fd)) throw TerminalRefused("standard input is not a terminal");
+  if (!isatty(options.input_fd)) throw TerminalRefused(text::Tr("standard input is not a terminal"));
   // Standard output sent elsewhere (a file): the screen still goes to the terminal.
   if (!isatty(options.output_fd)) options.output_fd = options.input_fd;
   return options;

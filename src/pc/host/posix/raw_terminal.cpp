@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "pc/host/posix/signal_pipe.h"
+#include "text/messages.h"
 
 namespace pc {
 namespace {
@@ -41,8 +42,9 @@ void Say(const std::string& what) { std::cerr << "tastopisarz: " << SystemReason
 }  // namespace
 
 RawTerminal::RawTerminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
-  if (!isatty(input_fd_)) throw std::runtime_error("standard input is not a terminal");
-  if (tcgetattr(input_fd_, &found_) != 0) throw std::runtime_error(SystemReason("cannot read the terminal's settings"));
+  if (!isatty(input_fd_)) throw std::runtime_error(text::Tr("standard input is not a terminal"));
+  if (tcgetattr(input_fd_, &found_) != 0)
+    throw std::runtime_error(SystemReason(text::Tr("cannot read the terminal's settings")));
   SetRaw();
   taken_over_ = true;
   g_settings = found_;
@@ -71,7 +73,7 @@ void RawTerminal::SetRaw() {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(input_fd_, TCSANOW, &raw) != 0)
-    throw std::runtime_error(SystemReason("cannot set the terminal's raw mode"));
+    throw std::runtime_error(SystemReason(text::Tr("cannot set the terminal's raw mode")));
 }
 
 void RawTerminal::SetGiveBackBytes(std::string_view bytes) {
@@ -101,7 +103,8 @@ void RawTerminal::GiveBack() {
       break;  // the terminal has gone, or takes nothing: the settings still go back
     }
   }
-  if (tcsetattr(input_fd_, TCSAFLUSH, &found_) != 0) Say("cannot give the terminal its settings back");
+  if (tcsetattr(input_fd_, TCSAFLUSH, &found_) != 0)
+    Say(text::Tr("cannot give the terminal its settings back"));
 }
 
 void RawTerminal::TakeAgain() {
