@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ TEST(CellPainter, TheFirstFrameDrawsEveryCellThenOnlyWhatChanged) {
   pc::Font font;
   pc::CellPainter painter;
   const std::string first = Paint(painter, screen, font);
-  EXPECT_EQ(first.rfind("\x1b[0m\x1b[2J", 0), 0u) << "a full frame starts on a clear terminal";
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b(B\x1b[2J", 0), 0u) << "a full frame starts on a clear terminal";
   EXPECT_EQ(painter.CellsWritten(), 80 * 25);
   // One colour setting for the whole blank screen, one placement a row.
   EXPECT_EQ(first.find("\x1b[40m"), first.rfind("\x1b[40m"));
@@ -62,9 +63,9 @@ TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
   // clang-format off
   const Case cases[] = {
       {10, 5, 11, 5, "\x1b[C"},   {10, 5, 14, 5, "\x1b[4C"},  {10, 5, 9, 5, "\x1b[D"},
-      {10, 5, 1, 5, "\r"},        {70, 5, 20, 5, "\x1b[20G"}, {10, 5, 10, 6, "\x1b[B"},
-      {10, 5, 10, 2, "\x1b[3A"},  {10, 20, 10, 3, "\x1b[3d"},  {10, 15, 1, 16, "\r\x1b[B"},
-      {10, 5, 1, 7, "\x1b[7H"},   {20, 15, 21, 16, "\x1b[B\x1b[C"}, {10, 5, 12, 6, "\x1b[6;12H"},
+      {10, 5, 1, 5, "\r"},        {70, 5, 20, 5, "\x1b[20G"}, {10, 5, 10, 6, "\n"},
+      {10, 5, 10, 2, "\x1b[3A"},  {10, 20, 10, 3, "\x1b[3d"},  {10, 15, 1, 16, "\r\n"},
+      {10, 5, 1, 7, "\x1b[7H"},   {10, 5, 30, 7, "\x1b[7;30H"}, {70, 5, 72, 5, "\x1b[2C"},   {20, 15, 21, 16, "\n\x1b[C"}, {10, 5, 12, 6, "\n\x1b[2C"},
       {30, 15, 28, 14, "\x1b[A\x1b[2D"}, {10, 5, 40, 9, "\x1b[9;40H"}, {10, 5, 1, 1, "\x1b[H"},
       {10, 5, 30, 1, "\x1b[;30H"},
   };
@@ -75,6 +76,45 @@ TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
     screen.GoTo(c.to_column, c.to_row);
     EXPECT_EQ(Paint(painter, screen, font), c.move)
         << c.from_column << "," << c.from_row << " -> " << c.to_column << "," << c.to_row;
+  }
+}
+
+// Box lines go out in the terminal's line drawing set, one byte each; ASCII below '_' needs
+// no switch back; a run of one character is REP where that is shorter; a short gap of
+// unchanged cells is written again rather than moved over.
+TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
+  struct Case {
+    std::vector<std::uint8_t> codes;  // written from column 1 of row 5, on the blank screen
+    const char* bytes;                // what the painter writes (the cursor then put back at 1, 5)
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4}, "\x1b(0q\x1b[5b"},
+      {{0xC4, 0xC4}, "\x1b(0qq"},
+      {{0xDA, 0xC4, 0xC2, 0xC4, 0xBF}, "\x1b(0lqwqk"},
+      {{0xB3, 'A', '#', '5', 0xB3}, "\x1b(0xA#5x"},
+      {{0xB3, 'a', 0xB3}, "\x1b(0x\x1b(Ba\x1b(0x"},
+      {{0xB3, ',', 0xB3}, "\x1b(0x\x1b(B,\x1b(0x"},
+      {{'x', 'x', 'x', 'x', 'x', 'x', 'x'}, "x\x1b[6b"},
+      {{'x', 'x', 'x', 'x', 'x'}, "xxxxx"},
+      // An unchanged blank between two changes is written again: shorter than a move.
+      {{'#', ' ', '#'}, "# #"},
+      {{'#', ' ', ' ', ' ', ' ', ' ', '#'}, "#\x1b[7G#"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    pc::TextScreen screen;
+    pc::Font font;
+    pc::CellPainter painter;
+    Paint(painter, screen, font);
+    // (A full frame leaves the terminal in the ASCII set.)
+    screen.GoTo(1, 5);
+    for (const std::uint8_t code : c.codes) screen.Put(code);
+    screen.GoTo(1, 5);
+    const std::string out = Paint(painter, screen, font);
+    const std::string want = std::string("\x1b[5H\x1b[37m") + c.bytes + "\r";
+    // The pen's foreground is set for the first character that is not a blank.
+    EXPECT_EQ(out, want) << "case " << c.bytes;
   }
 }
 
@@ -89,6 +129,12 @@ class ModelTerminal {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+        ASSERT_TRUE(bytes[i + 2] == '0' || bytes[i + 2] == 'B') << "charset " << bytes[i + 2];
+        line_drawing_ = bytes[i + 2] == '0';
+        i += 3;
+        continue;
+      }
       if (c == 0x1b) {
         ASSERT_LT(i + 1, bytes.size());
         ASSERT_EQ(bytes[i + 1], '[');
@@ -107,18 +153,28 @@ class ModelTerminal {
         ++i;
         continue;
       }
+      if (c == '\n') {
+        ASSERT_LT(y_, rows_ - 1) << "a line feed on the last row scrolls";
+        ++y_;
+        wrap_ = false;
+        ++i;
+        continue;
+      }
       ASSERT_GE(c, 0x20) << "a control byte " << int(c);
       std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      if (wrap_) {
-        x_ = 0;
-        y_ = std::min(y_ + 1, rows_ - 1);
-        wrap_ = false;
+      std::string text = bytes.substr(i, length);
+      ASSERT_FALSE(line_drawing_ &&
+                   std::string_view("+,-.0").find(static_cast<char>(c)) != std::string_view::npos)
+          << "an arrow or a block in the line drawing set: " << c;
+      if (line_drawing_ && length == 1 && c >= 0x5F) {
+        static const std::string kLines = "jklmnqtuvwx";
+        static const char* const kShown[] = {"┘", "┐", "┌", "└", "┼", "─", "├", "┤", "┴", "┬", "│"};
+        const std::size_t at = kLines.find(static_cast<char>(c));
+        ASSERT_NE(at, std::string::npos) << "a character of the line drawing set not used: " << c;
+        text = kShown[at];
       }
-      cells_[y_ * columns_ + x_] = {bytes.substr(i, length), sgr_};
-      if (x_ == columns_ - 1)
-        wrap_ = true;
-      else
-        ++x_;
+      ASSERT_FALSE(line_drawing_ && length > 1) << "UTF-8 in the line drawing set";
+      Draw(text);
       i += length;
     }
   }
@@ -140,6 +196,20 @@ class ModelTerminal {
   }
 
  private:
+  void Draw(const std::string& text) {
+    if (wrap_) {
+      x_ = 0;
+      y_ = std::min(y_ + 1, rows_ - 1);
+      wrap_ = false;
+    }
+    cells_[y_ * columns_ + x_] = {text, sgr_};
+    last_ = text;
+    if (x_ == columns_ - 1)
+      wrap_ = true;
+    else
+      ++x_;
+  }
+
   struct ModelCell {
     std::string text = " ";
     std::string sgr;
@@ -170,6 +240,10 @@ class ModelTerminal {
       case 'J':
         for (ModelCell& cell : cells_) cell = {" ", background_};
         break;
+      case 'b':
+        ASSERT_FALSE(last_.empty()) << "REP before any character";
+        for (int k = 0; k < n; ++k) Draw(last_);
+        return;
       case 'm':
         for (const int p : numbers) {
           if (p == 0)
@@ -193,6 +267,8 @@ class ModelTerminal {
   std::vector<ModelCell> cells_;
   int x_ = 0, y_ = 0;
   bool wrap_ = false;
+  bool line_drawing_ = false;
+  std::string last_;
   std::string foreground_ = "37", background_ = "40", blink_ = "25", sgr_ = "37/40/25";
 };
 
@@ -246,8 +322,9 @@ TEST(CellPainter, ColoursBlinkAndCharactersAsTheTerminalNamesThem) {
   pc::Font font;
   pc::CellPainter painter;
   Paint(painter, screen, font);
-  // Blinking bright white on red, a box corner, a Polish letter loaded over a code, and a
-  // control character of a bad font table shown as a blank.
+  // Blinking bright white on red, a box corner (in the line drawing set), a Polish letter
+  // loaded over a code (back in ASCII's), and a control character of a bad font table shown
+  // as a blank.
   const pc::Glyph glyph{};
   const char16_t letters[] = {u'ą', u'\u0007'};
   const pc::Glyph glyphs[] = {glyph, glyph};
@@ -258,7 +335,7 @@ TEST(CellPainter, ColoursBlinkAndCharactersAsTheTerminalNamesThem) {
   screen.Put(0x86);
   screen.Put(0x87);
   screen.GoTo(80, 25);
-  EXPECT_EQ(Paint(painter, screen, font), "\x1b[25H\x1b[97;41;5m┌ą \x1b[80G");
+  EXPECT_EQ(Paint(painter, screen, font), "\x1b[25H\x1b[97;41;5m\x1b(0l\x1b(Bą \x1b[80G");
 }
 
 TEST(CellPainter, TheScreenSitsAtItsOriginAndTheLastColumnPlacesTheCursorAnew) {
@@ -270,7 +347,7 @@ TEST(CellPainter, TheScreenSitsAtItsOriginAndTheLastColumnPlacesTheCursorAnew) {
   screen.GoTo(80, 2);
   screen.Put('a');  // wraps the program's cursor to row 3
   screen.Put('b');
-  EXPECT_EQ(Paint(painter, screen, font), "\x1b[5;90H\x1b[37ma\x1b[6;11Hb");
+  EXPECT_EQ(Paint(painter, screen, font), "\n\x1b[90G\x1b[37ma\x1b[6;11Hb");
   // Invalidated, the next frame is whole again.
   painter.Invalidate(1, 1);
   Paint(painter, screen, font);

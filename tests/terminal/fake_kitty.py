@@ -38,10 +38,17 @@ def key_sequence(name, action, modifiers=0):
     return "\x1b[%d;%d:%d%s" % (code, mods, action, final)
 
 
+# The terminal's line drawing set (ESC ( 0): the characters kitty shows in place of ASCII's.
+LINE_DRAWING = dict(zip("+,-.0_`abcdefghijklmnopqrstuvwxyz{|}~",
+                        "→←↑↓█\u00a0◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·"))
+
+
 class Screen:
     def __init__(self, columns, rows):
         self.resize(columns, rows)
         self.pending = b""
+        self.line_drawing = False
+        self.last = None  # the last character drawn, for REP
 
     def resize(self, columns, rows):
         self.columns, self.rows = columns, rows
@@ -53,11 +60,16 @@ class Screen:
         self.pending = b""
         # Keep an unfinished escape or UTF-8 sequence for the next read.
         cut = text.rfind(b"\x1b")
-        if cut >= 0 and not re.match(rb"\x1b\[[0-9;:?<>=$ ]*[@-~]", text[cut:]):
+        if cut >= 0 and not re.match(rb"\x1b(\[[0-9;:?<>=$ ]*[@-~]|\([0-9A-Za-z])", text[cut:]):
             self.pending, text = text[cut:], text[:cut]
         s = text.decode("utf-8", errors="ignore")
         i = 0
         while i < len(s):
+            m = re.match(r"\x1b\(([0-9A-Za-z])", s[i:])
+            if m:
+                self.line_drawing = m.group(1) == "0"
+                i += m.end()
+                continue
             m = re.match(r"\x1b\[([0-9;:?<>=$ ]*)([@-~])", s[i:])
             if m:
                 params, final = m.group(1), m.group(2)
@@ -78,6 +90,9 @@ class Screen:
                     self.y = max(self.y - n, 0)
                 elif final == "B" and plain:
                     self.y = min(self.y + n, self.rows - 1)
+                elif final == "b" and plain and self.last is not None:
+                    for _ in range(n):
+                        self.put(self.last)
                 elif final == "J" and params == "2":
                     self.cells = [[" "] * self.columns for _ in range(self.rows)]
                 i += m.end()
@@ -89,9 +104,15 @@ class Screen:
             elif c == "\n":
                 self.y = min(self.y + 1, self.rows - 1)
             elif c >= " ":
-                if 0 <= self.y < self.rows and 0 <= self.x < self.columns:
-                    self.cells[self.y][self.x] = c
-                self.x = min(self.x + 1, self.columns - 1)
+                if self.line_drawing:
+                    c = LINE_DRAWING.get(c, c)
+                self.put(c)
+
+    def put(self, c):
+        if 0 <= self.y < self.rows and 0 <= self.x < self.columns:
+            self.cells[self.y][self.x] = c
+        self.x = min(self.x + 1, self.columns - 1)
+        self.last = c
 
     def row(self, n):
         return "".join(self.cells[n - 1])

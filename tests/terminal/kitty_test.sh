@@ -106,6 +106,12 @@ lesson_test() {
     sleep 0.2
   done
   wait_for_text 14 "Lekcja 23"
+  # The keyboard picture as kitty shows it (its boxes drawn in the line drawing set, runs as
+  # repeats): the same characters as the lesson page's golden screen.
+  local picture
+  picture=$(screen_rows 2 3 4 5 6 7 8 9 10 11 12)
+  [ "$picture" = "$(sed -n 2,12p "$(dirname "$0")/../data/golden/lesson01_page.txt")" ] ||
+    fail "the keyboard picture in kitty differs from the golden one: $picture"
   press_chord Space
   sleep 0.5
   # The drill stands on row 17, a character in every second column.

@@ -28,10 +28,36 @@ void AppendNumber(std::string& out, int n) {
   out.append(digits, AppendNumber(digits, n));
 }
 
+// The character of the terminal's line drawing set (ESC ( 0) that shows c, or 0: the
+// single lines of the boxes, one byte each instead of UTF-8's three.
+char LineDrawingOf(char16_t c) {
+  switch (c) {
+    case u'┘': return 'j';
+    case u'┐': return 'k';
+    case u'┌': return 'l';
+    case u'└': return 'm';
+    case u'┼': return 'n';
+    case u'─': return 'q';
+    case u'├': return 't';
+    case u'┤': return 'u';
+    case u'┴': return 'v';
+    case u'┬': return 'w';
+    case u'│': return 'x';
+    default: return 0;
+  }
+}
+
+// Does ch show the same in the line drawing set as in ASCII's? The set takes the place of
+// the characters from 0x5F on, and many terminals also show arrows and a block for + , - .
+// and 0.
+bool InBothSets(char16_t ch) {
+  return ch >= 0x20 && ch < 0x5F && ch != u'+' && ch != u',' && ch != u'-' && ch != u'.' && ch != u'0';
+}
+
 }  // namespace
 
 std::string PlainPage(std::string_view utf8, int columns, int rows) {
-  std::string out = "\x1b[0m\x1b[2J\x1b[H";
+  std::string out = "\x1b[0m\x1b(B\x1b[2J\x1b[H";
   int line_width = 0, row = 1;
   std::size_t i = 0;
   while (i < utf8.size()) {
@@ -104,6 +130,18 @@ void CellPainter::MoveTo(int column, int row, std::string& out) {
     const int rows_down = row - cursor_row_, columns_right = column - cursor_column_;
     const char sideways = columns_right > 0 ? 'C' : 'D';  // CUF, CUB
     const int columns = columns_right > 0 ? columns_right : -columns_right;
+    // A line feed is one row down in the same column (the raw terminal adds no carriage
+    // return), never past the screen's last row, so never a scroll.
+    if (rows_down == 1) {
+      if (to_column == 1)
+        consider("\r\n", 0, 0);
+      else if (columns_right == 0)
+        consider("\n", 0, 0);
+      else {
+        consider("\n\x1b[", to_column, 'G');
+        consider("\n\x1b[", columns, sideways);
+      }
+    }
     if (rows_down == 0) {
       if (to_column == 1) consider("\r", 0, 0);
       consider("\x1b[", to_column, 'G');  // CHA
@@ -127,13 +165,21 @@ void CellPainter::MoveTo(int column, int row, std::string& out) {
   cursor_row_ = row;
 }
 
+bool CellPainter::PenFits(std::uint8_t attr, bool foreground_matters) const {
+  const int foreground = attr & 0x0F;
+  const int background = (attr >> 4) & 0x07;
+  const int blink = attr >> 7;
+  return background == pen_.background &&
+         (!foreground_matters || (foreground == pen_.foreground && blink == pen_.blink));
+}
+
 void CellPainter::SetColours(std::uint8_t attr, bool foreground_matters, std::string& out) {
+  if (PenFits(attr, foreground_matters)) return;
   const int foreground = attr & 0x0F;
   const int background = (attr >> 4) & 0x07;
   const int blink = attr >> 7;
   const bool change_foreground = foreground_matters && foreground != pen_.foreground;
   const bool change_blink = foreground_matters && blink != pen_.blink;
-  if (!change_foreground && background == pen_.background && !change_blink) return;
   out += "\x1b[";
   bool first = true;
   auto part = [&](int n) {
@@ -162,14 +208,80 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font, std::string&
   Paint(screen, font, all, out);
 }
 
+void CellPainter::Put(char16_t ch, std::string& out) {
+  const char line = LineDrawingOf(ch);
+  const bool either = InBothSets(ch);
+  const Charset wanted = line ? Charset::kLineDrawing : Charset::kAscii;
+  if (!either && charset_ != wanted) {
+    out += wanted == Charset::kLineDrawing ? "\x1b(0" : "\x1b(B";
+    charset_ = wanted;
+  }
+  last_.clear();
+  if (line)
+    last_ += line;
+  else
+    AppendUtf8Char(last_, ch);
+  out += last_;
+}
+
+void CellPainter::FlushRepeats(std::string& out) {
+  if (repeats_ == 0) return;
+  // REP (the last character again n times) when it is shorter than the characters.
+  char digits[8];
+  const std::size_t rep_size = 3 + (repeats_ == 1 ? 0 : AppendNumber(digits, repeats_));
+  if (rep_size < last_.size() * static_cast<std::size_t>(repeats_)) {
+    out += "\x1b[";
+    if (repeats_ != 1) AppendNumber(out, repeats_);
+    out += 'b';
+  } else {
+    for (int i = 0; i < repeats_; ++i) out += last_;
+  }
+  repeats_ = 0;
+}
+
+std::size_t CellPainter::Bytes(char16_t ch, bool& fits) const {
+  const char line = LineDrawingOf(ch);
+  const bool either = InBothSets(ch);
+  fits = either || (charset_ == (line ? Charset::kLineDrawing : Charset::kAscii));
+  if (line || ch < 0x80) return 1;
+  return ch < 0x800 ? 2 : 3;
+}
+
+void CellPainter::FillGap(int column, int row, std::string& out) {
+  // A few cells the terminal already shows right, between the cursor and the next changed
+  // cell, may be shorter to write again than a move over them: in the colours and the
+  // character set the terminal has now.
+  constexpr int kMostCells = 4;
+  if (row != cursor_row_ || column <= cursor_column_ || column - cursor_column_ > kMostCells) return;
+  std::size_t bytes = 0;
+  for (int c = cursor_column_; c < column; ++c) {
+    const Shown& cell = shown_[(row - 1) * TextScreen::kColumns + (c - 1)];
+    bool fits = false;
+    bytes += Bytes(cell.ch, fits);
+    if (!fits || !PenFits(cell.attr, cell.ch != u' ' && cell.ch != u'\u00A0')) return;
+  }
+  // The move: CUF, 3 bytes for one cell, 4 for up to 9.
+  const std::size_t move = column - cursor_column_ == 1 ? 3 : 4;
+  if (bytes >= move) return;
+  for (int c = cursor_column_; c < column; ++c) {
+    const Shown& cell = shown_[(row - 1) * TextScreen::kColumns + (c - 1)];
+    Put(cell.ch, out);
+    last_ch_ = cell.ch;
+  }
+  cursor_column_ = column;
+}
+
 void CellPainter::Paint(const TextScreen& screen, const Font& font,
                         const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates,
                         std::string& out) {
   cells_written_ = 0;
+  repeats_ = 0;
+  last_.clear();
   if (!valid_) {
-    // Default colours for the blank around the screen, then every cell anew.
-    out += "\x1b[0m\x1b[2J";
+    // Default colours and characters for the blank around the screen, then every cell anew.
+    out += "\x1b[0m\x1b(B\x1b[2J";
     pen_ = Pen{.blink = 0};
+    charset_ = Charset::kAscii;
     cursor_column_ = cursor_row_ = 0;
   }
   for (int row = 1; row <= TextScreen::kRows; ++row) {
@@ -180,17 +292,27 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
       const Shown now{PrintableOf(font.UnicodeOf(cell.ch)), cell.attr};
       Shown& shown = shown_[index];
       if (valid_ && shown == now) continue;
-      shown = now;
-      MoveTo(column, row, out);
       // A blank shows only its background: its foreground and blink need not be set.
-      SetColours(now.attr, now.ch != u' ' && now.ch != u'\u00A0', out);
-      AppendUtf8Char(out, now.ch);
+      const bool foreground_matters = now.ch != u' ' && now.ch != u'\u00A0';
+      if (!last_.empty() && now.ch == last_ch_ && column == cursor_column_ && row == cursor_row_ &&
+          PenFits(now.attr, foreground_matters)) {
+        ++repeats_;  // the same character right after itself in the same colours
+      } else {
+        FlushRepeats(out);
+        FillGap(column, row, out);
+        MoveTo(column, row, out);
+        SetColours(now.attr, foreground_matters, out);
+        Put(now.ch, out);
+        last_ch_ = now.ch;
+      }
+      shown = now;
       ++cells_written_;
       // After the last column the terminal's cursor waits to wrap: place it anew.
       if (column == TextScreen::kColumns) cursor_column_ = cursor_row_ = 0;
       else ++cursor_column_;
     }
   }
+  FlushRepeats(out);
   valid_ = true;
   MoveTo(screen.Column(), screen.Row(), out);
 }

@@ -5,7 +5,9 @@
 // short string of bytes.
 //
 // Colours are the terminal's own 16 (SGR 30-37, 90-97, 40-47), the attribute's blink bit
-// the terminal's blinking text; the cursor's blink is the terminal's.
+// the terminal's blinking text; the cursor's blink is the terminal's. The boxes' single
+// lines are written in the terminal's line drawing set (ESC ( 0, one byte a character), and
+// a character repeated along a row as REP (CSI n b) where that is shorter.
 #pragma once
 
 #include <array>
@@ -46,13 +48,30 @@ class CellPainter {
   struct Pen {
     int foreground = -1, background = -1, blink = -1;
   };
+  enum class Charset { kUnknown, kAscii, kLineDrawing };
   void MoveTo(int column, int row, std::string& out);
+  // Do the terminal's colours already show attr (its background alone for a blank)?
+  bool PenFits(std::uint8_t attr, bool foreground_matters) const;
   void SetColours(std::uint8_t attr, bool foreground_matters, std::string& out);
+  // Writes one character, switching the character set where it needs the other.
+  void Put(char16_t ch, std::string& out);
+  // Writes the repeats of the last character that are still owed.
+  void FlushRepeats(std::string& out);
+  // The bytes ch takes, and whether it fits the character set the terminal has now.
+  std::size_t Bytes(char16_t ch, bool& fits) const;
+  // Writes the unchanged cells from the cursor up to (column, row) again where that is
+  // shorter than moving over them.
+  void FillGap(int column, int row, std::string& out);
 
   bool valid_ = false;
   int origin_column_ = 1, origin_row_ = 1;
   std::array<Shown, TextScreen::kColumns * TextScreen::kRows> shown_{};
   Pen pen_;
+  Charset charset_ = Charset::kUnknown;
+  // The last character written (as its bytes) and how often it is still to be repeated.
+  char16_t last_ch_ = 0;
+  std::string last_;
+  int repeats_ = 0;
   // The terminal's cursor, in screen cells (0: unknown, e.g. after the last column).
   int cursor_column_ = 0, cursor_row_ = 0;
   int cells_written_ = 0;

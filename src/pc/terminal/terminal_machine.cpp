@@ -144,7 +144,8 @@ void TerminalMachine::TakeOver() {
   Write("\x1b[?1049h\x1b[>" + std::to_string(kProtocolFlags) + "u" + ModeSet(kFocusReportsMode, true) +
         ModeSet(kBracketedPasteMode, true));
   terminal_.SetGiveBackBytes("\x1b[<u" + ModeSet(kFocusReportsMode, found_focus_reports_) +
-                             ModeSet(kBracketedPasteMode, found_bracketed_paste_) + "\x1b[0m\x1b[?1049l");
+                             ModeSet(kBracketedPasteMode, found_bracketed_paste_) +
+                             "\x1b[0m\x1b(B\x1b[?1049l");
   held_stderr_.Hold();
   parser_.Reset();
   CheckSize();
