@@ -16,6 +16,11 @@
         : bytes.then(WebAssembly.compile);
     return Promise.all([bytes, compiled]);
   });
+  // The first use of the page's local storage waits for the browser to load it: done now,
+  // while the module loads, rather than in the program's start.
+  try {
+    void localStorage.length;
+  } catch { /* no storage */ }
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const skipBox = document.getElementById('skip-intro');
@@ -65,6 +70,9 @@
       canvas.width = canvasSize[0];
       canvas.height = canvasSize[1];
       picture = null;
+      // The canvas's pixels are made now, while the page waits for the program, rather than
+      // at its first picture (a black dot on black: nothing to see).
+      context.fillRect(0, 0, 1, 1);
     }
     stats.canvas = { width: canvas.width, height: canvas.height, ratio };
     if (stats.state !== 'loading' && stats.state !== 'failed') tellCanvasSize();
@@ -314,10 +322,18 @@
     printErr: text => console.error(text),
   };
 
-  // Once the program's first frame is shown and the page has a moment to spare: the service
-  // worker that keeps the page for visits without a network (it fetches every file of the
-  // page; a browser without one, or a page not served from a secure origin, runs as it is).
+  // Once the program's first frame is shown: the scripts of the history's panel and of the
+  // class panel (in this order: the class panel takes over the runs handed to the history),
+  // and when the page has a moment to spare, the service worker that keeps the page for
+  // visits without a network (it fetches every file of the page; a browser without one, or a
+  // page not served from a secure origin, runs as it is).
   function afterFirstFrame() {
+    for (const name of ['history.js', 'klasa.js']) {
+      const script = document.createElement('script');
+      script.src = name;
+      script.async = false;
+      document.head.appendChild(script);
+    }
     if (!('serviceWorker' in navigator)) return;
     (window.requestIdleCallback || (f => setTimeout(f, 200)))(() => {
       navigator.serviceWorker.register('service_worker.js')

@@ -44,6 +44,16 @@ function(tasto_web_tools)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tasto_web_tools)
 
+# A first visit fetches and compiles the whole module before its first frame: the layers
+# above the PC are compiled for size (-Os: a tenth less to fetch); the PC's (the renderer, the
+# picture's scaler, the text screen) and the back end, which every key and frame runs
+# through, as the build type says.
+foreach(layer IN LISTS TASTO_LAYERS)
+  if(TARGET tasto_${layer} AND NOT layer STREQUAL "pc" AND NOT layer STREQUAL "text")
+    target_compile_options(tasto_${layer} PRIVATE -Os)
+  endif()
+endforeach()
+
 file(GLOB TASTO_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/pc/web/*.cpp)
 add_executable(tastopisarz-web ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp ${TASTO_WEB_SOURCES})
 target_link_libraries(tastopisarz-web PRIVATE tastocore)

@@ -9,14 +9,13 @@
 // is a fresh machine; after the program ends, the page shows its last screen and starts it
 // again on request.
 #include <emscripten.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <exception>
-#include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "config/config_file.h"
@@ -58,12 +57,13 @@ std::string StoredPreferences() {
   return tasto::files::ReadRegularFile(kPreferencesFile, kMaxPreferencesBytes).content;
 }
 
-// The preferences as the folder holds them; a broken line goes to the console.
+// The preferences as the folder holds them; a broken line goes to the console (through C's
+// stdio: the page's module carries no iostreams, which would bring every locale facet).
 tasto::HostPreferences ReadPreferences() {
   std::vector<tasto::PreferenceProblem> problems;
   const tasto::HostPreferences preferences = tasto::ParsePreferences(StoredPreferences(), problems);
   for (const tasto::PreferenceProblem& problem : problems)
-    std::cerr << "tastopisarz.ini:" << problem.line << ": wiersz pominięty\n";
+    std::fprintf(stderr, "tastopisarz.ini:%d: wiersz pominięty\n", static_cast<int>(problem.line));
   return preferences;
 }
 
@@ -83,8 +83,8 @@ std::string g_preference_text;
 
 int main() {
   // Without its own file the program could not check itself; it does not start unchecked.
-  std::error_code error;
-  if (!std::filesystem::exists(kProgramFile, error)) {
+  struct stat program {};
+  if (::stat(kProgramFile, &program) != 0) {
     tasto_web_fail("Brak pliku programu: strona nie podała modułu programu.");
     return 1;
   }
