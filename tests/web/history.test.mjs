@@ -56,6 +56,8 @@ test('after lesson 23 the Postępy panel shows the run with its wrong-side Shift
       assert.match(html, /Przebiegów: <b>1<\/b>/);
       assert.ok(html.includes(`data-speed="${speed}.0" data-precision="${precision}.0"`), html);
       assert.ok(html.includes(`data-lesson="23" data-best="${grade}"`), html);
+      // The run keeps the Alt rule it was typed under (the course's own here).
+      assert.ok(html.includes('<span class="alt">Alt drugiej ręki</span>'), html);
       // Both wrong presses were the left Shift held for the right one.
       assert.ok(html.includes('data-key="130" data-errors="2"'), html);
       assert.ok(!html.includes('data-key="131"'), html);
