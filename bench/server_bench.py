@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Load on the class server (SQLite store), on loopback only, bounded in count and time.
+"""Load on the class server, on loopback only, bounded in count and time.
 
     bench/server_bench.py [SERVER] [--classes 30] [--learners 30] [--runs 5] [--clients 60]
+                          [--store sqlite|postgresql|both]
 
-Starts tastopisarz-serwer on a free port of 127.0.0.1 with a fresh data folder, makes one
+Starts tastopisarz-serwer on a free port of 127.0.0.1 with a fresh data folder (or, for
+PostgreSQL, a fresh database in a cluster of the bench's own: tests/server/pg_cluster.py), makes one
 teacher and CLASSES classes of LEARNERS learners each (they join as the page does), then sends
 RUNS runs per learner, one a request, from CLIENTS connections at once (keep-alive), and prints
 the answer times of the uploads (p50, p95, p99, max), the requests a second, and whether every
 run that got a 200 is in its learner's history exactly once. The answer times include this
-client's own work (Python), so they are an upper bound of the server's."""
+client's own work (Python), so they are an upper bound of the server's. With --store both (the
+default where a PostgreSQL cluster can be made) the same load runs on each store in turn and a
+table of both ends the output."""
 import argparse
 import concurrent.futures
 import http.client
@@ -30,10 +34,46 @@ parser.add_argument("--runs", type=int, default=5)
 parser.add_argument("--clients", type=int, default=60)
 parser.add_argument("--joining", type=int, default=0,
                     help="connections more that join again (the PIN checked by Argon2id) all through the uploads")
+parser.add_argument("--store", choices=("sqlite", "postgresql", "both"), default="both")
 args = parser.parse_args()
 if not (1 <= args.classes <= 100 and 1 <= args.learners <= 100 and 1 <= args.runs <= 50 and 1 <= args.clients <= 200 and 0 <= args.joining <= 60):
     sys.exit("server_bench: counts out of their bounds")
 PASSWORD = "haslo-do-pomiaru"
+
+sys.path.insert(0, os.path.join(here, "..", "tests", "server"))
+from pg_cluster import Cluster, can_run_postgres  # noqa: E402
+
+if args.store == "both":
+    # Each store in a run of its own (a process of its own, with the same load), then both side by side.
+    why_not = can_run_postgres()
+    stores = ["sqlite"] + ([] if why_not else ["postgresql"])
+    figures = {}
+    for store in stores:
+        print("== %s" % store, flush=True)
+        command = [sys.executable, os.path.abspath(__file__), *sys.argv[1:], "--store", store]
+        done = subprocess.run(command, capture_output=True, text=True, timeout=900)
+        sys.stdout.write(done.stdout)
+        sys.stderr.write(done.stderr)
+        if done.returncode != 0:
+            sys.exit(done.returncode)
+        for line in done.stdout.splitlines():
+            if line.startswith("upload answer ms:"):
+                words = line.split()
+                figures.setdefault(store, {}).update(p50=words[4], p95=words[6], p99=words[8])
+            elif line.startswith("requests a second (uploads):"):
+                figures.setdefault(store, {})["rps"] = line.split()[-1]
+            elif line.startswith("every accepted run held once:"):
+                figures.setdefault(store, {})["once"] = line.split()[-1]
+    if why_not:
+        print("== postgresql: not measured: " + why_not)
+    print("\nstore        uploads/s   p50 ms   p95 ms   p99 ms   held once")
+    for store in stores:
+        f = figures.get(store, {})
+        print("%-12s %9s %8s %8s %8s   %s" % (store, f.get("rps"), f.get("p50"), f.get("p95"), f.get("p99"),
+                                            f.get("once")))
+    sys.exit(0)
+
+cluster = Cluster() if args.store == "postgresql" else None
 
 local = threading.local()
 opened, opened_lock = [], threading.Lock()
@@ -116,11 +156,12 @@ def percentile(values, share):
 
 with tempfile.TemporaryDirectory(prefix="tasto-server-bench-") as folder:
     data, page = os.path.join(folder, "dane"), os.path.join(folder, "strona")
+    store = ["--database", cluster.url(cluster.new_database())] if cluster else ["--data", data]
     os.mkdir(page)
     open(os.path.join(page, "index.html"), "w").close()
-    subprocess.run([args.server, "--data", data, "dodaj-nauczyciela", "Pomiar"], input=PASSWORD + "\n" + PASSWORD + "\n",
+    subprocess.run([args.server, *store, "dodaj-nauczyciela", "Pomiar"], input=PASSWORD + "\n" + PASSWORD + "\n",
                    text=True, check=True, capture_output=True, timeout=30)
-    server = subprocess.Popen([args.server, "--listen", "127.0.0.1:0", "--page", page, "--data", data,
+    server = subprocess.Popen([args.server, "--listen", "127.0.0.1:0", "--page", page, *store,
                                "--rate-per-address", "100000"], stdout=subprocess.PIPE, text=True)
     try:
         port = int(server.stdout.readline().split("127.0.0.1:")[1].split(",")[0])
@@ -200,3 +241,5 @@ with tempfile.TemporaryDirectory(prefix="tasto-server-bench-") as folder:
     finally:
         server.terminate()
         server.wait(30)
+        if cluster:
+            cluster.close()

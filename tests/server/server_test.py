@@ -16,8 +16,6 @@ import http.client
 import http.cookiejar
 import json
 import os
-import pwd
-import shutil
 import signal
 import sqlite3
 import subprocess
@@ -30,60 +28,11 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
+from pg_cluster import Cluster, can_run_postgres
+
 SERVER = sys.argv[1] if len(sys.argv) > 1 else "build/tastopisarz-serwer"
 POSTGRES = "--postgresql" in sys.argv[2:]
 PASSWORD = "tajne-haslo-1"
-PG_BIN = os.environ.get("TASTO_PG_BIN", "/usr/lib/postgresql/15/bin")
-
-
-class Cluster:
-    """A PostgreSQL of the test's own, on a unix socket in its folder."""
-
-    def __init__(self):
-        self.folder = tempfile.mkdtemp(prefix="tasto-pg-")
-        self.user = []
-        if os.geteuid() == 0:
-            nobody = pwd.getpwnam("nobody")
-            os.chown(self.folder, nobody.pw_uid, nobody.pw_gid)
-            self.user = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups"]
-        os.chmod(self.folder, 0o755)
-        self.data = os.path.join(self.folder, "db")
-        self.as_owner([os.path.join(PG_BIN, "initdb"), "-D", self.data, "-U", "tasto", "-A", "trust", "-E", "UTF8",
-                       "--locale=C.UTF-8", "--no-sync"], 60)
-        self.start()
-
-    def as_owner(self, command, timeout):
-        done = subprocess.run(self.user + command, capture_output=True, text=True, timeout=timeout,
-                              env=dict(os.environ, HOME=self.folder), cwd=self.folder)
-        assert done.returncode == 0, (command, done.stdout, done.stderr)
-
-    def start(self):
-        self.as_owner([os.path.join(PG_BIN, "pg_ctl"), "-D", self.data, "-l", os.path.join(self.folder, "log"), "-w",
-                       "-t", "30", "-o", "-k %s -c listen_addresses='' -p 5432" % self.folder, "start"], 40)
-
-    def stop(self, mode="fast"):
-        self.as_owner([os.path.join(PG_BIN, "pg_ctl"), "-D", self.data, "-w", "-t", "30", "-m", mode, "stop"], 40)
-
-    def url(self, database):
-        return "postgresql:///%s?host=%s&user=tasto" % (database, self.folder)
-
-    def psql(self, database, sql):
-        done = subprocess.run(["psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d", self.url(database), "-c", sql],
-                              capture_output=True, text=True, timeout=30)
-        assert done.returncode == 0, (sql, done.stderr)
-        return [line.split("|") for line in done.stdout.splitlines()]
-
-    def new_database(self):
-        Cluster.count = getattr(Cluster, "count", 0) + 1
-        name = "proba%d" % Cluster.count
-        self.psql("postgres", "CREATE DATABASE %s" % name)
-        return name
-
-    def close(self):
-        try:
-            self.stop("immediate")
-        finally:
-            shutil.rmtree(self.folder, ignore_errors=True)
 
 
 CLUSTER = None
@@ -662,12 +611,10 @@ class PostgresTest(unittest.TestCase):
 
 if __name__ == "__main__":
     if POSTGRES:
-        if os.geteuid() == 0:
-            try:
-                pwd.getpwnam("nobody")
-            except KeyError:
-                print("server_test: SKIPPED: PostgreSQL does not run as root, and there is no user nobody to run it")
-                sys.exit(77)
+        why_not = can_run_postgres()
+        if why_not:
+            print("server_test: SKIPPED: " + why_not)
+            sys.exit(77)
         CLUSTER = Cluster()
     try:
         program = unittest.main(argv=[sys.argv[0]] + [a for a in sys.argv[2:] if a != "--postgresql"], verbosity=2,
