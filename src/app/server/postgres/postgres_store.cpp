@@ -75,7 +75,7 @@ CREATE TABLE wrong_presses(
 )sql";
 
 // The history store's second: a run's uid (one learner's uids unique), the Alt rule, the time
-// of aborted runs, the steps back; totals per learner and key kept by triggers.
+// of aborted runs, the steps back; totals per learner and key.
 const char* const kHistorySecond = R"sql(
 ALTER TABLE runs ADD COLUMN uid TEXT;
 UPDATE runs SET uid = format('v1-%s-%s-%s-%s-%s-%s', at, lesson, mode, hundredths, characters, errors);
@@ -84,37 +84,15 @@ ALTER TABLE runs ADD COLUMN alt_rule TEXT NOT NULL DEFAULT '';
 ALTER TABLE runs ADD COLUMN elapsed BIGINT NOT NULL DEFAULT 0;
 UPDATE runs SET elapsed = hundredths;
 ALTER TABLE runs ADD COLUMN backspaces BIGINT NOT NULL DEFAULT 0;
-CREATE TABLE key_totals(
-  learner BIGINT NOT NULL REFERENCES learners(id),
-  key INTEGER NOT NULL, mods INTEGER NOT NULL,
-  presses BIGINT NOT NULL, errors BIGINT NOT NULL, ms BIGINT NOT NULL,
-  PRIMARY KEY(learner, key, mods));
-INSERT INTO key_totals SELECT r.learner, k.key, k.mods, sum(k.presses), sum(k.errors), sum(k.ms)
+-- The totals per learner and key are summed as they are read, not kept by triggers: many
+-- learners write at once here, and a learner's sums are a few thousand rows at most.
+CREATE VIEW key_totals AS
+  SELECT r.learner, k.key, k.mods, sum(k.presses)::bigint AS presses, sum(k.errors)::bigint AS errors,
+         sum(k.ms)::bigint AS ms
   FROM key_stats k JOIN runs r ON r.id = k.run GROUP BY r.learner, k.key, k.mods;
-CREATE TABLE wrong_totals(
-  learner BIGINT NOT NULL REFERENCES learners(id),
-  key INTEGER NOT NULL, mods INTEGER NOT NULL, pressed_key INTEGER NOT NULL, pressed_mods INTEGER NOT NULL,
-  count BIGINT NOT NULL,
-  PRIMARY KEY(learner, key, mods, pressed_key, pressed_mods));
-INSERT INTO wrong_totals SELECT r.learner, w.key, w.mods, w.pressed_key, w.pressed_mods, sum(w.count)
+CREATE VIEW wrong_totals AS
+  SELECT r.learner, w.key, w.mods, w.pressed_key, w.pressed_mods, sum(w.count)::bigint AS count
   FROM wrong_presses w JOIN runs r ON r.id = w.run GROUP BY r.learner, w.key, w.mods, w.pressed_key, w.pressed_mods;
-CREATE FUNCTION key_stats_total() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  INSERT INTO key_totals SELECT r.learner, NEW.key, NEW.mods, NEW.presses, NEW.errors, NEW.ms
-    FROM runs r WHERE r.id = NEW.run
-    ON CONFLICT (learner, key, mods) DO UPDATE SET presses = key_totals.presses + excluded.presses,
-      errors = key_totals.errors + excluded.errors, ms = key_totals.ms + excluded.ms;
-  RETURN NULL;
-END $$;
-CREATE TRIGGER key_stats_total AFTER INSERT ON key_stats FOR EACH ROW EXECUTE FUNCTION key_stats_total();
-CREATE FUNCTION wrong_presses_total() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  INSERT INTO wrong_totals SELECT r.learner, NEW.key, NEW.mods, NEW.pressed_key, NEW.pressed_mods, NEW.count
-    FROM runs r WHERE r.id = NEW.run
-    ON CONFLICT (learner, key, mods, pressed_key, pressed_mods) DO UPDATE SET count = wrong_totals.count + excluded.count;
-  RETURN NULL;
-END $$;
-CREATE TRIGGER wrong_presses_total AFTER INSERT ON wrong_presses FOR EACH ROW EXECUTE FUNCTION wrong_presses_total();
 )sql";
 
 static_assert(kAccountsVersion == 1,
@@ -186,12 +164,14 @@ std::vector<history::KeyTotal> KeyTotalsOf(const pqxx::result& rows) {
   return totals;
 }
 
-// One statement adding a run, its key rows and its wrong presses; it answers 1 when the run
-// was added, 0 when the learner held its uid. Numbers are written as numbers, texts quoted by
-// the connection.
-std::string InsertRun(pqxx::transaction_base& t, std::int64_t learner, const history::StoredRun& run) {
+// The parts of a WITH adding a run, its key rows and its wrong presses: name holds the new
+// run's id, or nothing when the learner held its uid. Numbers are written as numbers, texts
+// quoted by the connection.
+std::string InsertRun(pqxx::transaction_base& t, std::int64_t learner, const history::StoredRun& run,
+                      const std::string& name) {
   std::string sql =
-      "WITH r AS (INSERT INTO runs(learner, uid, at, local, lesson, mode, aborted, characters, errors, "
+      name +
+      " AS (INSERT INTO runs(learner, uid, at, local, lesson, mode, aborted, characters, errors, "
       "hundredths, speed, precision, grade, polish, alt_rule, elapsed, backspaces) VALUES(" +
       Number(learner) + ", " + t.quote(run.uid) + ", " + Number(run.at) + ", " + t.quote(run.local) + ", " +
       Number(run.lesson) + ", " + Number(run.mode) + ", " + Number(run.aborted) + ", " +
@@ -205,9 +185,9 @@ std::string InsertRun(pqxx::transaction_base& t, std::int64_t learner, const his
   std::sort(keys.begin(), keys.end(),
             [](const auto& a, const auto& b) { return std::pair(a.key, a.mods) < std::pair(b.key, b.mods); });
   if (!keys.empty()) {
-    sql +=
-        ", k AS (INSERT INTO key_stats(run, key, mods, presses, errors, ms) SELECT r.id, v.* FROM r, "
-        "(VALUES ";
+    sql += ", " + name +
+           "k AS (INSERT INTO key_stats(run, key, mods, presses, errors, ms) SELECT r.id, v.* FROM " + name +
+           " r, (VALUES ";
     for (std::size_t i = 0; i < keys.size(); ++i)
       sql += (i ? ", (" : "(") + Number(keys[i].key) + ", " + Number(keys[i].mods) + ", " +
              Number(keys[i].presses) + "::bigint, " + Number(keys[i].errors) + "::bigint, " +
@@ -220,17 +200,17 @@ std::string InsertRun(pqxx::transaction_base& t, std::int64_t learner, const his
            std::tuple(b.key, b.mods, b.pressedKey, b.pressedMods);
   });
   if (!wrong.empty()) {
-    sql +=
-        ", w AS (INSERT INTO wrong_presses(run, key, mods, pressed_key, pressed_mods, count) SELECT r.id, "
-        "v.* "
-        "FROM r, (VALUES ";
+    sql += ", " + name +
+           "w AS (INSERT INTO wrong_presses(run, key, mods, pressed_key, pressed_mods, count) SELECT r.id, "
+           "v.* FROM " +
+           name + " r, (VALUES ";
     for (std::size_t i = 0; i < wrong.size(); ++i)
       sql += (i ? ", (" : "(") + Number(wrong[i].key) + ", " + Number(wrong[i].mods) + ", " +
              Number(wrong[i].pressedKey) + ", " + Number(wrong[i].pressedMods) + ", " +
              Number(wrong[i].count) + "::bigint)";
     sql += ") AS v(key, mods, pressed_key, pressed_mods, count) ORDER BY 2, 3, 4, 5)";
   }
-  return sql + " SELECT count(*) FROM r";
+  return sql;
 }
 
 }  // namespace
@@ -303,14 +283,19 @@ void PostgresStore::Give(std::unique_ptr<pqxx::connection> connection) {
   free_.notify_one();
 }
 
-void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work) {
+void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work, Mode mode) {
   for (int attempt = 0;; ++attempt) {
     std::unique_ptr<pqxx::connection> connection = Take();
     try {
-      {
+      if (mode == Mode::kTransaction) {
         pqxx::work transaction(*connection);
         work(transaction);
         transaction.commit();
+      } else {
+        // One statement is a transaction of its own, committed as it returns: no BEGIN and
+        // COMMIT to wait for.
+        pqxx::nontransaction statement(*connection);
+        work(statement);
       }
       Give(std::move(connection));
       return;
@@ -343,9 +328,10 @@ void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>&
   }
 }
 
-bool PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work, Status& status) {
+bool PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work, Status& status,
+                             Mode mode) {
   try {
-    Transact(work);
+    Transact(work, mode);
     return true;
   } catch (const Unavailable& error) {
     status = {Failure::kBusy, error.what()};
@@ -382,7 +368,7 @@ bool PostgresStore::Migrate(Status& status) {
         };
         if (part("konta", AccountsSteps())) part("historia", HistorySteps());
       },
-      status);
+      status, Mode::kTransaction);
   if (ok && too_new) {
     status = {Failure::kTooNew, "schema version " + std::to_string(too_new)};
     return false;
@@ -550,10 +536,11 @@ std::string PostgresStore::StartSession(Role role, std::int64_t subject, std::in
   Status status;
   const bool ok = Transact(
       [&](pqxx::transaction_base& t) {
-        t.exec_params("INSERT INTO sessions VALUES($1, $2, $3, $4)", TokenDigest(token),
-                      static_cast<int>(role), subject, expires);
         // Sessions long over are dropped as new ones start.
-        t.exec("DELETE FROM sessions WHERE expires < extract(epoch FROM now())::bigint - 86400");
+        t.exec_params(
+            "WITH old AS (DELETE FROM sessions WHERE expires < extract(epoch FROM now())::bigint - 86400) "
+            "INSERT INTO sessions VALUES($1, $2, $3, $4)",
+            TokenDigest(token), static_cast<int>(role), subject, expires);
       },
       status);
   if (!ok && status.failure == Failure::kBusy) throw Unavailable(status.reason);
@@ -588,9 +575,13 @@ bool PostgresStore::Add(std::int64_t learner, const std::vector<history::StoredR
   std::size_t count = 0;
   const bool ok = Transact(
       [&](pqxx::transaction_base& t) {
-        count = 0;
-        for (const history::StoredRun& run : runs)
-          count += t.exec(InsertRun(t, learner, run))[0][0].as<int>();
+        // All the runs in one statement: the upload is one commit, whole or not at all.
+        std::string with, sum;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+          with += (i ? ", " : "WITH ") + InsertRun(t, learner, runs[i], "r" + std::to_string(i));
+          sum += (i ? " + " : "SELECT ") + std::string("(SELECT count(*) FROM r") + std::to_string(i) + ")";
+        }
+        count = with.empty() ? 0 : t.exec(with + " " + sum)[0][0].as<std::size_t>();
       },
       status);
   if (ok) added = count;
@@ -646,7 +637,7 @@ bool PostgresStore::Read(std::int64_t learner, std::vector<history::StoredRun>& 
             "SELECT key, mods, presses, errors, ms FROM key_totals WHERE learner = $1 ORDER BY key, mods",
             learner));
       },
-      status);
+      status, Mode::kTransaction);
 }
 
 bool PostgresStore::Progress(std::int64_t learner, history::Progress& progress, Status& status) {
@@ -669,7 +660,7 @@ bool PostgresStore::Progress(std::int64_t learner, history::Progress& progress, 
                static_cast<std::uint8_t>(row[2].as<int>()), static_cast<std::uint8_t>(row[3].as<int>()),
                static_cast<std::uint32_t>(row[4].as<std::int64_t>())});
       },
-      status);
+      status, Mode::kTransaction);
 }
 
 }  // namespace tasto::server

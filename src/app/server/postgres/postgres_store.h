@@ -33,7 +33,7 @@ class PostgresStore final : public Accounts, public RunStore {
   // Connects to url (postgresql://…) and brings the schema up to date; null with status on a
   // failure. At most connections are open at once.
   static std::shared_ptr<PostgresStore> Open(const std::string& url, history::Status& status,
-                                             std::size_t connections = 24);
+                                             std::size_t connections = 64);
   ~PostgresStore() override;
   PostgresStore(const PostgresStore&) = delete;
   PostgresStore& operator=(const PostgresStore&) = delete;
@@ -73,13 +73,20 @@ class PostgresStore final : public Accounts, public RunStore {
 
  private:
   PostgresStore(std::string url, std::size_t connections);
-  // Runs work in a transaction of its own on a connection of the pool and commits it. A lost
-  // connection is dropped and the work tried once more on a new one (a lost commit is not
-  // tried again); a deadlock or serialization failure is tried again a few times. Throws
-  // Unavailable when the database cannot be reached, pqxx's errors otherwise.
-  void Transact(const std::function<void(pqxx::transaction_base&)>& work);
+  // kOneStatement: work is one statement, which commits by itself; kTransaction: work's
+  // statements in one transaction.
+  enum class Mode { kOneStatement, kTransaction };
+  // Runs work on a connection of the pool and commits it. A lost connection is dropped and the
+  // work tried once more on a new one (but not a transaction whose COMMIT was lost: its outcome
+  // is not known); a deadlock or serialization failure is tried again a few times. Throws
+  // Unavailable when the database cannot be reached, pqxx's errors otherwise. A one-statement
+  // write tried again after its connection was lost while it ran finds what it wrote, if it
+  // was written: a run by its uid, a teacher or learner by the name (then "exists"); only a new
+  // class could be made twice.
+  void Transact(const std::function<void(pqxx::transaction_base&)>& work, Mode mode = Mode::kOneStatement);
   // The same for a call with a status: false with status on any failure.
-  bool Transact(const std::function<void(pqxx::transaction_base&)>& work, history::Status& status);
+  bool Transact(const std::function<void(pqxx::transaction_base&)>& work, history::Status& status,
+                Mode mode = Mode::kOneStatement);
   std::unique_ptr<pqxx::connection> Take();
   void Give(std::unique_ptr<pqxx::connection> connection);
   bool Migrate(history::Status& status);
