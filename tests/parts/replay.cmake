@@ -14,6 +14,9 @@ add_test(NAME replay.no_intro_starts_at_the_menu
   COMMAND sh -c "printf 'press Esc\\npress Enter\\n' > '${REPLAY_DIR}-no-intro.script' && \
 '$<TARGET_FILE:tastopisarz-replay>' --no-intro '${REPLAY_DIR}' '${REPLAY_DIR}-no-intro.script'")
 set_tests_properties(replay.no_intro_starts_at_the_menu PROPERTIES PASS_REGULAR_EXPRESSION "\nexit 0\n$")
+# The three runs above share one program folder (its TAST.CFG, its history store): never at once.
+set_tests_properties(replay.koniec_exits_zero replay.bad_line_is_reported
+  replay.no_intro_starts_at_the_menu PROPERTIES RESOURCE_LOCK tasto_replay_folder)
 # Whole runs whose printed output must stay byte for byte the same (a change that alters what
 # a run shows rewrites NAME.expected, read by eye). Each starts in an empty folder but for the
 # lesson files, with the seed fixed.
