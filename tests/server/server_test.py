@@ -529,6 +529,34 @@ class PostgresTest(unittest.TestCase):
             self.assertEqual(sorted(CLUSTER.psql(records.database, "SELECT part, version FROM schema_versions")),
                              [["historia", "2"], ["konta", "1"]])
 
+    def test_servers_starting_at_once_and_databases_refused(self):
+        # Four servers bring one fresh database's schema up at once: each adds its teacher.
+        with tempfile.TemporaryDirectory(prefix="tasto-server-start-") as folder:
+            records = Records(folder)
+            adding = [subprocess.Popen([SERVER, *records.options(), "dodaj-nauczyciela", "N%d" % i],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       text=True) for i in range(4)]
+            for p in adding:
+                out, err = p.communicate(PASSWORD + "\n" + PASSWORD + "\n", timeout=30)
+                self.assertEqual(p.returncode, 0, err)
+            self.assertEqual(sorted(records.sql("SELECT name FROM teachers")), [("N%d" % i,) for i in range(4)])
+            newer = Records(folder)
+            CLUSTER.psql(newer.database, "CREATE TABLE schema_versions(part TEXT PRIMARY KEY, version INTEGER NOT "
+                                         "NULL); INSERT INTO schema_versions VALUES('konta', 9)")
+            cases = [
+                (newer.options(), 1, "schema version 9"),  # written by a newer server: left as it is
+                (["--database", CLUSTER.url("nie_ma_takiej")], 1, "nie_ma_takiej"),
+                (["--database", "postgresql:///x?host=" + folder], 1, folder),  # no server there
+                (["--database", "/var/lib/baza"], 2, "postgresql://"),
+            ]
+            for options, code, said in cases:
+                with self.subTest(options=options):
+                    done = subprocess.run([SERVER, *options, "dodaj-nauczyciela", "X"], input="", text=True,
+                                          capture_output=True, timeout=30)
+                    self.assertEqual(done.returncode, code, done.stderr)
+                    self.assertIn(said, done.stderr)
+            self.assertEqual(CLUSTER.psql(newer.database, "SELECT version FROM schema_versions"), [["9"]])
+
     def test_postgresql_stopped_and_started_under_load(self):
         # Learners keep typing while PostgreSQL goes away for a while and comes back. Each
         # sends its queue as the page does: a run leaves the queue on a 200, anything else is
