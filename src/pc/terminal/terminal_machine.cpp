@@ -1,6 +1,9 @@
 #include "pc/terminal/terminal_machine.h"
 
 #include <poll.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -46,6 +49,11 @@ TerminalMachine::TerminalMachine(Options options)
       terminal_(options_.input_fd, options_.output_fd),
       keys_([this](std::uint8_t byte) { DeliverScanByte(byte); }),
       speaker_(start_) {
+#ifdef __linux__
+  // Waits end when they are due, not up to the default 50 µs later: the click's 1 ms
+  // between a key and the rest of its answer is one of them.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
   Query();
   TakeOver();
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -12,11 +13,17 @@ namespace pc {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+// Set after a signal's byte is in the pipe, so that a look for signals costs no read when
+// none came (the terminal looks at every turn of a wait). Lock-free, so safe in a handler
+// on any thread.
+std::atomic<bool> g_caught{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void OnSignal(int signal_number) {
   const int saved = errno;
   const unsigned char byte = static_cast<unsigned char>(signal_number);
   [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+  g_caught.store(true);
   errno = saved;
 }
 
@@ -73,6 +80,7 @@ int SignalPipe::ReadEnd() const { return g_pipe[0]; }
 
 std::vector<int> SignalPipe::Take() {
   std::vector<int> signals;
+  if (!g_caught.exchange(false)) return signals;
   unsigned char bytes[64];
   for (;;) {
     const ssize_t n = read(g_pipe[0], bytes, sizeof bytes);
