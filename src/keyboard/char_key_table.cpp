@@ -1,5 +1,7 @@
 #include "keyboard/char_key_table.h"
 
+#include <array>
+
 #include "text/code_page.h"
 
 namespace tasto {
@@ -129,17 +131,26 @@ const std::array<CharKeyEntry, kCharKeyRows> CharKeyTable = {{
 }};
 
 std::optional<CharKeyEntry> LookUpCharKey(std::uint8_t character, PolishLetterAlt rule) {
-  for (CharKeyEntry entry : CharKeyTable) {
-    if (entry.character != character) continue;
-    if (rule == PolishLetterAlt::kRightAlt) {
-      ModifierList keys;
-      for (std::uint8_t code : entry.modifierKeys)
-        keys.Append(code == kLeftAlt ? std::uint8_t{kRightAlt} : code);
-      entry.modifierKeys = keys;
-    }
-    return entry;
+  // The row of each character's first entry (kNone: none), worked out once: the start-up
+  // check looks up every character of the lesson files.
+  static_assert(kCharKeyRows < 255);
+  static constexpr std::uint8_t kNone = 255;
+  static const std::array<std::uint8_t, 256> kRowOf = [] {
+    std::array<std::uint8_t, 256> rows;
+    rows.fill(kNone);
+    for (std::size_t i = CharKeyTable.size(); i-- > 0;)
+      rows[CharKeyTable[i].character] = static_cast<std::uint8_t>(i);
+    return rows;
+  }();
+  if (kRowOf[character] == kNone) return std::nullopt;
+  CharKeyEntry entry = CharKeyTable[kRowOf[character]];
+  if (rule == PolishLetterAlt::kRightAlt) {
+    ModifierList keys;
+    for (std::uint8_t code : entry.modifierKeys)
+      keys.Append(code == kLeftAlt ? std::uint8_t{kRightAlt} : code);
+    entry.modifierKeys = keys;
   }
-  return std::nullopt;
+  return entry;
 }
 
 bool LookUpCharKey(std::uint8_t character, std::uint8_t& keyCode, ModifierFlags& required,
