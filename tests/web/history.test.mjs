@@ -71,3 +71,36 @@ test('after lesson 23 the Postępy panel shows the run with its wrong-side Shift
     assert.deepEqual(problems, []);
     await context.close();
   });
+
+// A store damaged in the browser's storage: the next run moves it aside and begins a new one,
+// and the panel says so in Polish, as the page speaks (the module has the Polish of the
+// history's notes compiled in).
+test('a damaged history in the browser is moved aside and the panel says so in Polish', async () => {
+  const context = await site.browser.newContext();
+  const page = await context.newPage();
+  await page.goto(site.url);
+  await page.waitForFunction(() => window.tastoHistory.state().ready, null, { timeout: 20000 });
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    // The module's folder as the browser keeps it (emscripten's IDBFS: one entry a file).
+    const open = indexedDB.open('/historia');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const write = db.transaction(['FILE_DATA'], 'readwrite');
+      write.objectStore('FILE_DATA').put(
+        { timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(8192).fill(120) },
+        '/historia/historia.sqlite');
+      write.oncomplete = () => { db.close(); resolve(); };
+      write.onerror = () => reject(write.error);
+    };
+  }));
+  await page.reload();
+  await page.waitForFunction(() => window.tastoHistory.state().ready, null, { timeout: 20000 });
+  await page.evaluate(() => window.tastoHistory.record(
+    JSON.stringify({ runs: [{ at: Date.now(), lesson: 1, mode: 1, characters: 10, speed: 20 }] })));
+  await page.waitForFunction(() => window.tastoHistory.state().recorded === 1, null, { timeout: 10000 });
+  const html = await panelHtml(page, '#postepy p.failure');
+  assert.match(html, /tastopisarz: historia \/historia\/historia\.sqlite była uszkodzona \([^)]*\): przeniesiona do \/historia\/historia\.sqlite\.uszkodzony-\d{4}-\d\d-\d\d, zaczęta nowa/);
+  assert.match(html, /Przebiegów: <b>1<\/b>/);
+  await context.close();
+});
