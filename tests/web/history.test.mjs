@@ -79,7 +79,8 @@ test('a damaged history in the browser is moved aside and the panel says so in P
   const context = await site.browser.newContext();
   const page = await context.newPage();
   await page.goto(site.url);
-  await page.waitForFunction(() => window.tastoHistory.state().ready, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.tastoHistory && window.tastoHistory.state().ready, null,
+                              { timeout: 20000 });
   await page.evaluate(() => new Promise((resolve, reject) => {
     // The module's folder as the browser keeps it (emscripten's IDBFS: one entry a file).
     const open = indexedDB.open('/historia');
@@ -95,7 +96,8 @@ test('a damaged history in the browser is moved aside and the panel says so in P
     };
   }));
   await page.reload();
-  await page.waitForFunction(() => window.tastoHistory.state().ready, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.tastoHistory && window.tastoHistory.state().ready, null,
+                              { timeout: 20000 });
   await page.evaluate(() => window.tastoHistory.record(
     JSON.stringify({ runs: [{ at: Date.now(), lesson: 1, mode: 1, characters: 10, speed: 20 }] })));
   await page.waitForFunction(() => window.tastoHistory.state().recorded === 1, null, { timeout: 10000 });
