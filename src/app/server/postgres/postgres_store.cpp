@@ -267,7 +267,12 @@ std::unique_ptr<pqxx::connection> PostgresStore::Take() {
     }
   }
   try {
-    return std::make_unique<pqxx::connection>(url_);
+    auto connection = std::make_unique<pqxx::connection>(url_);
+    // Names are UTF-8 whatever the database's own encoding; and a commit is on disk before it
+    // returns even where the database's default says otherwise, since a 200 promises it.
+    connection->set_client_encoding("UTF8");
+    connection->set_variable("synchronous_commit", "on");
+    return connection;
   } catch (const std::exception& error) {
     Give(nullptr);
     throw Unavailable(error.what());
