@@ -2,15 +2,19 @@
 """Load on the class server, on loopback only, bounded in count and time.
 
     bench/server_bench.py [SERVER] [--classes 30] [--learners 30] [--runs 5] [--clients 60]
-                          [--store sqlite|postgresql|both]
+                          [--joining 0] [--store sqlite|postgresql|both]
 
 Starts tastopisarz-serwer on a free port of 127.0.0.1 with a fresh data folder (or, for
 PostgreSQL, a fresh database in a cluster of the bench's own: tests/server/pg_cluster.py), makes one
 teacher and CLASSES classes of LEARNERS learners each (they join as the page does), then sends
 RUNS runs per learner, one a request, from CLIENTS connections at once (keep-alive), and prints
 the answer times of the uploads (p50, p95, p99, max), the requests a second, and whether every
-run that got a 200 is in its learner's history exactly once. The answer times include this
-client's own work (Python), so they are an upper bound of the server's. With --store both (the
+run that got a 200 is in its learner's history exactly once. Each upload connection is a
+process of its own, so that no connection waits on another's Python; an upload's time runs from
+just before its request is encoded to the last byte of its answer, so it includes this client's
+own work and is an upper bound of the server's. The joins (Argon2id of each PIN) are timed apart
+and their connections closed before the uploads begin; with --joining N, N more connections join
+again all through the uploads and their joins are timed apart too. With --store both (the
 default where a PostgreSQL cluster can be made) the same load runs on each store in turn and a
 table of both ends the output."""
 import argparse
