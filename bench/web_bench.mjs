@@ -6,8 +6,9 @@
 // keys of the pages take turns, so that a busy machine weighs on each alike.
 // - transfer: the files a first visit asks for before its first frame, and after it, raw,
 //   gzip and brotli (the build's .gz and .br beside each file, as the page's server sends them);
-// - first frame: navigation start to the end of the first drawing on the canvas, fresh
-//   visits (no cache, no storage: the first-run question), median of RUNS;
+// - first frame: navigation start to the end of the first drawing on the canvas, on a first
+//   visit (no cache, no storage: the first-run question) and on the next one (a reload: the
+//   browser's cache and the page's storage as the first left them), median of RUNS;
 // - key to canvas: a key event's timeStamp (when the browser took the input) to the end of
 //   the first canvas update after it (putImageData returned: the canvas holds the new
 //   pixels), in lesson 22, each key held until the picture has changed, median and 95th
@@ -108,7 +109,7 @@ async function visit(url) {
   const context = await browser.newContext();
   await context.addInitScript(probe);
   const page = await context.newPage();
-  await page.goto(url);
+  await page.goto(url, { waitUntil: 'commit' });
   return { context, page };
 }
 
@@ -139,23 +140,34 @@ try {
                 `(target <= 200 KiB), ${kib(totals.before[2])} brotli; after it ${kib(totals.after[1])} gzip`);
   }
 
-  // First frame, the pages' visits taking turns.
+  // First frame, the pages' visits taking turns: a first visit, then the next one in the same
+  // browser (its cache, the compiled module and the kept files there).
   const loads = new Map(pages.map(p => [p.name, []]));
+  const reloads = new Map(pages.map(p => [p.name, []]));
+  // Read once the page has started: the first evaluation puts playwright's own script into
+  // the page, whose start it would slow down otherwise.
+  const firstFrame = async (page, entry) => {
+    await page.waitForTimeout(1000);
+    return (entry.floor
+      ? await page.waitForFunction(() => window.floor && window.floor.firstFrameMs)
+      : await page.waitForFunction(() => window.tastopisarz.stats().navigationToFirstFrameMs)).jsonValue();
+  };
   for (let i = 0; i < kRuns; ++i) {
     for (const entry of pages) {
       const { context, page } = await visit(entry.url);
-      const first = entry.floor
-        ? (await page.waitForFunction(() => window.floor && window.floor.firstFrameMs)).jsonValue()
-        : (await page.waitForFunction(() => window.tastopisarz.stats().navigationToFirstFrameMs)).jsonValue();
-      loads.get(entry.name).push(await first);
+      loads.get(entry.name).push(await firstFrame(page, entry));
+      await page.reload({ waitUntil: "commit" });
+      reloads.get(entry.name).push(await firstFrame(page, entry));
       await context.close();
     }
   }
-  const floorLoad = median(loads.get('floor'));
-  for (const [name, values] of loads) {
-    console.log(`first frame, ${name}: median ${ms(median(values))}, min ${ms(Math.min(...values))}, ` +
-                `max ${ms(Math.max(...values))} over ${values.length} visits` +
-                (name === 'floor' ? '' : ` (${ratio(median(values), floorLoad)} the floor; target <= 60 ms)`));
+  for (const [what, figures] of [['a first visit', loads], ['the next visit', reloads]]) {
+    const floorLoad = median(figures.get('floor'));
+    for (const [name, values] of figures) {
+      console.log(`first frame, ${what}, ${name}: median ${ms(median(values))}, min ${ms(Math.min(...values))}, ` +
+                  `max ${ms(Math.max(...values))} over ${values.length} visits` +
+                  (name === 'floor' ? '' : ` (${ratio(median(values), floorLoad)} the floor; target <= 60 ms)`));
+    }
   }
 
   // Key to canvas. Our page (and the earlier build) in lesson 22 (no Shift in its drill):

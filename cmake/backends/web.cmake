@@ -63,7 +63,9 @@ set(TASTO_WEB_PRELOAD)
 foreach(lesson 32 33 34 35)
   list(APPEND TASTO_WEB_PRELOAD "SHELL:--preload-file ${CMAKE_BINARY_DIR}/TAST.L${lesson}@/tasto/TAST.L${lesson}")
 endforeach()
+# emmalloc: the smaller of emscripten's allocators (the program allocates little after its start).
 target_link_options(tastopisarz-web PRIVATE
+  -sMALLOC=emmalloc
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
