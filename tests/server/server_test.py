@@ -557,6 +557,24 @@ class PostgresTest(unittest.TestCase):
                     self.assertIn(said, done.stderr)
             self.assertEqual(CLUSTER.psql(newer.database, "SELECT version FROM schema_versions"), [["9"]])
 
+    def test_the_first_line_shows_no_password(self):
+        records = Records(tempfile.gettempdir())
+        for url in ("postgresql://tasto:sekret-1@/%s?host=%s" % (records.database, CLUSTER.folder),
+                    CLUSTER.url(records.database) + "&password=sekret-2"):
+            with self.subTest(url=url), tempfile.TemporaryDirectory(prefix="tasto-server-line-") as page:
+                open(os.path.join(page, "index.html"), "w").close()
+                server = subprocess.Popen([SERVER, "--listen", "127.0.0.1:0", "--page", page, "--database", url],
+                                          stdout=subprocess.PIPE, text=True)
+                try:
+                    line = server.stdout.readline()
+                finally:
+                    server.terminate()
+                    server.wait(10)
+                    server.stdout.close()
+                self.assertIn("127.0.0.1:", line)
+                self.assertIn(records.database, line)
+                self.assertNotIn("sekret", line)
+
     def test_postgresql_stopped_and_started_under_load(self):
         # Learners keep typing while PostgreSQL goes away for a while and comes back. Each
         # sends its queue as the page does: a run leaves the queue on a 200, anything else is
