@@ -56,7 +56,8 @@ RawTerminal::RawTerminal(int input_fd, int output_fd) : input_fd_(input_fd), out
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    if (sigaction(kFatalSignals[i], &action, &g_fatal_previous[i]) != 0) Say("sigaction");
+    if (sigaction(kFatalSignals[i], &action, &g_fatal_previous[i]) != 0)
+      Say(text::Tr("cannot set the handler of signal %s", {std::to_string(kFatalSignals[i])}));
   }
   g_armed = 1;
 }
@@ -64,7 +65,8 @@ RawTerminal::RawTerminal(int input_fd, int output_fd) : input_fd_(input_fd), out
 RawTerminal::~RawTerminal() {
   GiveBack();
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-    if (sigaction(kFatalSignals[i], &g_fatal_previous[i], nullptr) != 0) Say("sigaction");
+    if (sigaction(kFatalSignals[i], &g_fatal_previous[i], nullptr) != 0)
+      Say(text::Tr("cannot restore the handler of signal %s", {std::to_string(kFatalSignals[i])}));
 }
 
 void RawTerminal::SetRaw() {

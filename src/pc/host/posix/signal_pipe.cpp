@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <system_error>
+
+#include "text/messages.h"
 
 namespace pc {
 namespace {
@@ -40,7 +43,8 @@ std::string SystemReason(const std::string& what) { return what + ": " + std::st
 
 SignalPipe::SignalPipe(std::initializer_list<int> caught, std::initializer_list<int> ignored) {
   if (g_pipe[0] >= 0) throw std::logic_error("a second SignalPipe");
-  if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+  if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    throw std::runtime_error(SystemReason(text::Tr("cannot make the pipe for signals")));
   try {
     for (const int signal_number : caught) Install(signal_number, &OnSignal);
     for (const int signal_number : ignored) Install(signal_number, SIG_IGN);
@@ -63,15 +67,16 @@ void SignalPipe::Install(int signal_number, void (*handler)(int)) {
   action.sa_flags = SA_RESTART;
   Previous previous{signal_number, {}};
   if (sigaction(signal_number, &action, &previous.action) != 0)
-    throw std::system_error(errno, std::generic_category(), "sigaction " + std::to_string(signal_number));
+    throw std::runtime_error(
+        SystemReason(text::Tr("cannot set the handler of signal %s", {std::to_string(signal_number)})));
   previous_.push_back(previous);
 }
 
 void SignalPipe::RestoreAll() noexcept {
   for (auto it = previous_.rbegin(); it != previous_.rend(); ++it)
     if (sigaction(it->signal_number, &it->action, nullptr) != 0)
-      std::cerr << "tastopisarz: " << SystemReason("cannot restore the handler of signal " +
-                                                   std::to_string(it->signal_number))
+      std::cerr << "tastopisarz: " << SystemReason(text::Tr("cannot restore the handler of signal %s",
+                                                            {std::to_string(it->signal_number)}))
                 << std::endl;
   previous_.clear();
 }
@@ -97,12 +102,16 @@ void SignalPipe::RaiseWithDefaultAction(int signal_number) {
   sigemptyset(&default_action.sa_mask);
   struct sigaction ours {};
   if (sigaction(signal_number, &default_action, &ours) != 0) {
-    std::cerr << "tastopisarz: " << SystemReason("sigaction") << std::endl;
+    std::cerr << "tastopisarz: "
+              << SystemReason(text::Tr("cannot set the handler of signal %s", {std::to_string(signal_number)}))
+              << std::endl;
     return;
   }
   raise(signal_number);
   if (sigaction(signal_number, &ours, nullptr) != 0)
-    std::cerr << "tastopisarz: " << SystemReason("sigaction") << std::endl;
+    std::cerr << "tastopisarz: "
+              << SystemReason(text::Tr("cannot restore the handler of signal %s", {std::to_string(signal_number)}))
+              << std::endl;
 }
 
 }  // namespace pc
