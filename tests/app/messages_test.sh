@@ -17,9 +17,10 @@ has() { for p in "$@"; do [ -x "$build/$p" ] || return 1; done; }
 mkdir "$work/locale"
 localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" 2>/dev/null || { echo "localedef cannot make pl_PL.UTF-8: skipped"; exit 77; }
 # Under LOCPATH the C library's newlocale, which libp11-kit (through the server's libpq) calls
-# as it loads, leaks its path list (__argz_add_sep): not the programs' leak, so a sanitizer's
-# build is told.
-printf 'leak:__argz_add_sep\nleak:libp11-kit\n' >"$work/leaks.supp"
+# as it loads, leaks its path list: not the programs' leak, so a sanitizer's build is told. The
+# report names argz_add_sep, or __argz_add_sep where the C library's debug symbols are
+# installed: the pattern is the part both share.
+printf 'leak:argz_add_sep\nleak:libp11-kit\n' >"$work/leaks.supp"
 polish() {
   env LOCPATH="$work/locale" LANG=pl_PL.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= \
     LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks.supp" "$@"
