@@ -1,25 +1,19 @@
 #include "pc/sdl/sdl_library.h"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
+#include "pc/host/posix/shared_library.h"
 #include "text/messages.h"
 
 namespace pc {
 
 const SdlLibrary& Sdl() {
   static const SdlLibrary library = [] {
-    void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw std::runtime_error(text::Tr("cannot load SDL: %s", {dlerror()}));
+    SharedLibrary shared("libSDL2-2.0.so.0");
+    if (!shared.Loaded()) throw std::runtime_error(text::Tr("cannot load SDL: %s", {dlerror()}));
     SdlLibrary loaded{};
-    const char* missing = nullptr;
-    auto get = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-      if (!function && !missing) missing = name;
-    };
+    auto get = [&](auto& function, const char* name) { shared.Get(function, name); };
     get(loaded.CreateRGBSurfaceWithFormat, "SDL_CreateRGBSurfaceWithFormat");
     get(loaded.CreateWindow, "SDL_CreateWindow");
     get(loaded.DestroyWindow, "SDL_DestroyWindow");
@@ -49,7 +43,8 @@ const SdlLibrary& Sdl() {
     get(loaded.UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");
     get(loaded.UpperBlit, "SDL_UpperBlit");
     get(loaded.WaitEventTimeout, "SDL_WaitEventTimeout");
-    if (missing) throw std::runtime_error(text::Tr("the SDL library lacks %s", {missing}));
+    if (!shared.Complete())
+      throw std::runtime_error(text::Tr("the SDL library lacks %s", {shared.Missing()}));
     return loaded;
   }();
   return library;

@@ -1,5 +1,4 @@
 #include <alsa/asoundlib.h>
-#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -7,9 +6,9 @@
 #include <mutex>
 #include <span>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
+#include "pc/host/posix/shared_library.h"
 #include "pc/host/speaker/speaker_device.h"
 #include "pc/speaker_wave.h"
 
@@ -38,14 +37,10 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 const Alsa* LoadAlsa() {
   static const Alsa* const alsa = []() -> const Alsa* {
-    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
+    SharedLibrary library("libasound.so.2");
+    if (!library.Loaded()) return nullptr;
     static Alsa loaded;
-    bool complete = true;
-    auto get = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      complete = complete && function != nullptr;
-    };
+    auto get = [&](auto& function, const char* name) { library.Get(function, name); };
     get(loaded.pcm_open, "snd_pcm_open");
     get(loaded.pcm_set_params, "snd_pcm_set_params");
     get(loaded.pcm_get_params, "snd_pcm_get_params");
@@ -54,7 +49,7 @@ const Alsa* LoadAlsa() {
     get(loaded.pcm_drop, "snd_pcm_drop");
     get(loaded.pcm_close, "snd_pcm_close");
     get(loaded.lib_error_set_handler, "snd_lib_error_set_handler");
-    if (!complete) return nullptr;
+    if (!library.Complete()) return nullptr;
     loaded.lib_error_set_handler(&QuietAlsa);
     return &loaded;
   }();

@@ -1,11 +1,10 @@
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <span>
-#include <type_traits>
 
+#include "pc/host/posix/shared_library.h"
 #include "pc/host/speaker/speaker.h"
 #include "pc/host/speaker/speaker_device.h"
 #include "pc/machine.h"
@@ -33,14 +32,10 @@ struct Sdl {
 // Loads the library once (it stays loaded); nothing when it is not installed.
 const Sdl* LoadSdl() {
   static const Sdl* const sdl = []() -> const Sdl* {
-    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
+    SharedLibrary library("libSDL2-2.0.so.0");
+    if (!library.Loaded()) return nullptr;
     static Sdl loaded;
-    bool complete = true;
-    auto get = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      complete = complete && function != nullptr;
-    };
+    auto get = [&](auto& function, const char* name) { library.Get(function, name); };
     get(loaded.SetHint, "SDL_SetHint");
     get(loaded.InitSubSystem, "SDL_InitSubSystem");
     get(loaded.QuitSubSystem, "SDL_QuitSubSystem");
@@ -49,7 +44,7 @@ const Sdl* LoadSdl() {
     get(loaded.PauseAudioDevice, "SDL_PauseAudioDevice");
     get(loaded.LockAudioDevice, "SDL_LockAudioDevice");
     get(loaded.UnlockAudioDevice, "SDL_UnlockAudioDevice");
-    return complete ? &loaded : nullptr;
+    return library.Complete() ? &loaded : nullptr;
   }();
   return sdl;
 }
