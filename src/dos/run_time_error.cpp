@@ -62,6 +62,12 @@ std::string ReadFileOrStop(const std::string& path, std::size_t max_bytes) {
   return std::move(read.content);
 }
 
+void ReadFileInPiecesOrStop(const std::string& path, std::size_t max_bytes,
+                            const std::function<void(std::string_view)>& take) {
+  const files::Outcome outcome = files::ReadRegularFileInPieces(path, max_bytes, take);
+  if (!outcome.ok()) RunTimeErrorStop(DosErrorOf(outcome, false));
+}
+
 files::ReplaceOptions ProgramFileOptions() {
   return {.special = files::SpecialTarget::kRefuse, .trusted_folder = true, .padding = pc::chr::kCtrlZ};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ bool ProgramFileExistsOrStop(std::string_view name);
 std::string ReadProgramFile(std::string_view name, std::size_t max_bytes);
 // The same for any file by its full path.
 std::string ReadFileOrStop(const std::string& path, std::size_t max_bytes);
+// The same file handed to take in pieces, in file order (files::ReadRegularFileInPieces); a
+// failure stops the program as ReadFileOrStop's does.
+void ReadFileInPiecesOrStop(const std::string& path, std::size_t max_bytes,
+                            const std::function<void(std::string_view)>& take);
 // The options every write of a program file uses: the folder must be fit for the program's
 // files (files::CheckFolder), and a rewrite in place pads with the DOS end-of-file mark,
 // which the readers of the TAST.* files stop at.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "text/messages.h"
 
@@ -359,55 +360,60 @@ bool IsTemporaryName(std::string_view name, std::string_view target_name) {
   return true;
 }
 
-ReadResult ReadRegularFile(const std::string& path, std::size_t max_bytes) {
-  ReadResult result;
+namespace {
+
+// Reads a regular file of at most max_bytes bytes, handing each piece read to take; the
+// file's ownership and size (as it was opened) are set before the first piece.
+Outcome ReadPieces(const std::string& path, std::size_t max_bytes, Ownership& ownership, std::size_t& size,
+                   const std::function<void(std::string_view)>& take) {
   Resolved resolved;
-  if (result.outcome = Resolve(path, resolved); !result.outcome.ok()) return result;
+  if (const Outcome outcome = Resolve(path, resolved); !outcome.ok()) return outcome;
   // The name found is no link (a link put there since is not followed), or the system's.
   const int no_follow = resolved.system_link ? 0 : O_NOFOLLOW;
   Descriptor fd(::open(resolved.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_follow));
-  if (!fd.Valid()) {
-    result.outcome = System(errno);
-    return result;
-  }
+  if (!fd.Valid()) return System(errno);
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) {
-    result.outcome = System(errno);
-    return result;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    result.outcome = System(EISDIR);
-    return result;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    result.outcome = {Fault::kNotRegular, 0};
-    return result;
-  }
-  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
-    result.outcome = {Fault::kTooLarge, 0};
-    return result;
-  }
-  result.ownership = {static_cast<unsigned>(st.st_mode & 07777), st.st_uid, st.st_gid};
-  result.content.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd.Get(), &st) != 0) return System(errno);
+  if (S_ISDIR(st.st_mode)) return System(EISDIR);
+  if (!S_ISREG(st.st_mode)) return {Fault::kNotRegular, 0};
+  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > max_bytes) return {Fault::kTooLarge, 0};
+  ownership = {static_cast<unsigned>(st.st_mode & 07777), st.st_uid, st.st_gid};
+  size = static_cast<std::size_t>(st.st_size);
   char buffer[1 << 16];
+  std::size_t total = 0;
   for (;;) {
     const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      result.outcome = System(errno);
-      result.content.clear();
-      return result;
+      return System(errno);
     }
     // A file that grows while it is read is cut off at the cap rather than followed.
-    if (result.content.size() + static_cast<std::size_t>(got) > max_bytes) {
-      result.outcome = {Fault::kTooLarge, 0};
-      result.content.clear();
-      return result;
-    }
-    result.content.append(buffer, static_cast<std::size_t>(got));
+    total += static_cast<std::size_t>(got);
+    if (total > max_bytes) return {Fault::kTooLarge, 0};
+    take(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
+  return {};
+}
+
+}  // namespace
+
+ReadResult ReadRegularFile(const std::string& path, std::size_t max_bytes) {
+  ReadResult result;
+  std::size_t size = 0;
+  result.outcome = ReadPieces(path, max_bytes, result.ownership, size, [&](std::string_view piece) {
+    if (result.content.empty()) result.content.reserve(size);
+    result.content.append(piece);
+  });
+  if (!result.outcome.ok()) result.content.clear();
   return result;
+}
+
+Outcome ReadRegularFileInPieces(const std::string& path, std::size_t max_bytes,
+                                const std::function<void(std::string_view)>& take) {
+  Ownership ownership;
+  std::size_t size = 0;
+  return ReadPieces(path, max_bytes, ownership, size, take);
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,10 @@ struct ReadResult {
 // The whole content of a regular file of at most max_bytes bytes. A folder is
 // {kSystem, EISDIR}.
 ReadResult ReadRegularFile(const std::string& path, std::size_t max_bytes);
+// The same file handed to take in pieces, in file order, so that it is never held whole; the
+// outcome is ReadRegularFile's (pieces taken before a failure stand).
+Outcome ReadRegularFileInPieces(const std::string& path, std::size_t max_bytes,
+                                const std::function<void(std::string_view)>& take);
 
 // What ReplaceFile does with a target that exists and is neither a regular file nor a
 // folder (a device, a pipe).

@@ -1,7 +1,7 @@
 #include "material/lesson_files.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
 
 #include "dos/run_time_error.h"
 #include "input/keyboard_hook.h"
@@ -70,42 +70,72 @@ bool IsMaterialCharacter(std::uint8_t code) {
 }
 
 MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file) {
-  const std::vector<std::string> lines = SplitMaterialLines(content);
-  if (paragraph_file && std::none_of(lines.begin(), lines.end(), IsParagraphEnd))
-    return {MaterialFault::kNoParagraphEnd, 0};
-  if (lines.size() < kMinMaterialLines) return {MaterialFault::kTooFewLines, 0};
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].size() > kMaxMaterialLineLength) return {MaterialFault::kLineTooLong, i + 1};
-
-  // The lines that can be typed: every line of a line file, the paragraphs' lines of the
-  // paragraph file.
-  std::vector<std::size_t> typed;
-  if (paragraph_file) {
-    std::size_t in_paragraph = 0;
-    std::size_t last_end = 0;  // lines up to this index belong to paragraphs
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (IsParagraphEnd(lines[i])) {
-        if (in_paragraph == 0) return {MaterialFault::kEmptyParagraph, i + 1};
+  // One pass over the lines, as SplitMaterialLines cuts them, noting the first of each fault;
+  // the fault reported is then the first in the order of the checks. Every file is checked
+  // at each start, so nothing here allocates.
+  enum : std::uint8_t { kTyped, kRefused, kLineEnd };
+  static const std::array<std::uint8_t, 256> kKind = [] {
+    std::array<std::uint8_t, 256> kind{};
+    for (int code = 0; code < 256; ++code)
+      kind[code] = code == '\r' || code == '\n'                           ? kLineEnd
+                   : IsMaterialCharacter(static_cast<std::uint8_t>(code)) ? kTyped
+                                                                          : kRefused;
+    return kind;
+  }();
+  content = content.substr(0, content.find(static_cast<char>(pc::chr::kCtrlZ)));
+  std::size_t lines = 0;
+  bool has_end = false;
+  std::size_t too_long = 0;                    // 1-based line, 0 for none
+  MaterialCheck paragraph_fault;               // the first empty or too long paragraph
+  std::size_t in_paragraph = 0, last_end = 0;  // lines up to last_end belong to paragraphs
+  std::string_view different[3];               // the first three different non-empty lines
+  std::size_t different_count = 0;
+  MaterialCheck forbidden;  // the first character refused in a line that is not an end line
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = start;
+    std::size_t refused = std::string_view::npos;  // the line's first refused character
+    for (; end < content.size(); ++end) {
+      const auto kind = kKind[static_cast<std::uint8_t>(content[end])];
+      if (kind == kTyped) continue;
+      if (kind == kLineEnd) break;
+      if (refused == std::string_view::npos) refused = end - start;
+    }
+    const std::string_view line = content.substr(start, end - start);
+    const std::size_t number = ++lines;
+    if (line.size() > kMaxMaterialLineLength && too_long == 0) too_long = number;
+    const bool end_line = paragraph_file && IsParagraphEnd(line);
+    if (paragraph_file) {
+      if (end_line) {
+        has_end = true;
+        if (in_paragraph == 0 && paragraph_fault.fault == MaterialFault::kNone)
+          paragraph_fault = {MaterialFault::kEmptyParagraph, number};
         in_paragraph = 0;
-        last_end = i + 1;
-      } else if (++in_paragraph > kMaxParagraphLines) {
-        return {MaterialFault::kParagraphTooLong, i + 1};
+        last_end = number;
+      } else if (++in_paragraph > kMaxParagraphLines && paragraph_fault.fault == MaterialFault::kNone) {
+        paragraph_fault = {MaterialFault::kParagraphTooLong, number};
       }
+    } else if (!line.empty() && different_count < 3 &&
+               std::find(different, different + different_count, line) == different + different_count) {
+      different[different_count++] = line;
     }
-    for (std::size_t i = 0; i < last_end; ++i)
-      if (!IsParagraphEnd(lines[i])) typed.push_back(i);
-  } else {
-    std::set<std::string_view> different;
-    for (const std::string& line : lines)
-      if (!line.empty()) different.insert(line);
-    if (different.size() < 3) return {MaterialFault::kTooFewDifferentLines, 0};
-    for (std::size_t i = 0; i < lines.size(); ++i) typed.push_back(i);
+    if (!end_line && refused != std::string_view::npos && forbidden.fault == MaterialFault::kNone)
+      forbidden = {MaterialFault::kForbiddenCharacter, number, refused + 1,
+                   static_cast<std::uint8_t>(line[refused])};
+    if (end == content.size()) break;
+    start = end + 1;
+    if (content[end] == '\r' && start < content.size() && content[start] == '\n') ++start;
   }
-  for (std::size_t i : typed)
-    for (std::size_t j = 0; j < lines[i].size(); ++j) {
-      const auto code = static_cast<std::uint8_t>(lines[i][j]);
-      if (!IsMaterialCharacter(code)) return {MaterialFault::kForbiddenCharacter, i + 1, j + 1, code};
-    }
+
+  if (paragraph_file && !has_end) return {MaterialFault::kNoParagraphEnd, 0};
+  if (lines < kMinMaterialLines) return {MaterialFault::kTooFewLines, 0};
+  if (too_long != 0) return {MaterialFault::kLineTooLong, too_long};
+  if (paragraph_file && paragraph_fault.fault != MaterialFault::kNone) return paragraph_fault;
+  if (!paragraph_file && different_count < 3) return {MaterialFault::kTooFewDifferentLines, 0};
+  // In the paragraph file only the lines of paragraphs are typed, not those after the last
+  // end line; the first refused line is the first of those, if any.
+  if (forbidden.fault != MaterialFault::kNone && (!paragraph_file || forbidden.line < last_end))
+    return forbidden;
   return {};
 }
 

@@ -3,10 +3,12 @@
 // (computed with those 8 bytes taken as zero). Shared by the program and the stamping tool.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tasto {
@@ -32,40 +34,168 @@ inline std::optional<std::size_t> FindStampValue(std::string_view file, std::str
   return value;
 }
 
-inline std::uint64_t StoredStamp(std::string_view file, std::size_t value_offset) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < kStampValueSize; ++i)
-    value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(file[value_offset + i])) << (8 * i);
-  return value;
+// The checksum of a program file, fed in pieces of any size in file order, its stamp bytes
+// taken as zero. The file is read as 8-byte words in the host's byte order (the last one
+// padded with zeros); word i goes into lane i % 4, and each step of a lane is a bijection
+// of its value, so any change of a single word, and so of any one byte, changes that lane.
+// Four lanes keep four multiplications in flight where one chain would wait on each. The
+// lanes and the file's size are folded together at the end, again by bijections.
+class ProgramChecksumStream {
+ public:
+  // The stamp's 8 bytes are at this offset; it must be known before they are fed.
+  void StampAt(std::size_t offset) { stamp_ = offset; }
+
+  void Add(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n != 0 && held_ != 0) Hold(*p++), --n;
+    while (n >= 8) {
+      // Whole words that lie before the stamp (or after it) go in at once.
+      std::size_t words = n / 8;
+      if (stamp_ + kStampValueSize > fed_) {
+        words = stamp_ > fed_ ? std::min(words, (stamp_ - fed_) / 8) : 0;
+        if (words == 0) {  // this word holds stamp bytes
+          for (int i = 0; i < 8; ++i) Hold(*p++);
+          n -= 8;
+          continue;
+        }
+      }
+      MixWords(p, words);
+      p += words * 8;
+      n -= words * 8;
+    }
+    while (n != 0) Hold(*p++), --n;
+  }
+
+  // The stamp the fed bytes hold at the offset given (zero where they did not reach it).
+  std::uint64_t Stored() const { return stored_; }
+
+  std::uint64_t Finish() const {
+    ProgramChecksumStream last = *this;
+    if (last.held_ != 0) last.MixWord(last.word_);
+    std::uint64_t h = 0xcbf29ce484222325ull ^ fed_;
+    for (const std::uint64_t lane : last.lanes_) h = (h ^ lane) * kPrime;
+    return h ^ (h >> 29);
+  }
+
+ private:
+  static constexpr std::uint64_t kPrime = 0x100000001b3ull;
+
+  static std::uint64_t Word(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);  // the byte order of the host; both sides agree
+    return word;
+  }
+
+  void MixWord(const unsigned char* bytes) {
+    std::uint64_t& lane = lanes_[words_++ & 3];
+    lane = (lane ^ Word(bytes)) * kPrime;
+  }
+
+  void MixWords(const char* p, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+    fed_ += count * 8;
+    for (; count != 0 && (words_ & 3) != 0; --count, bytes += 8) MixWord(bytes);
+    std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+    const std::size_t blocks = count / 4;
+    for (const unsigned char* end = bytes + blocks * 32; bytes != end; bytes += 32) {
+      a = (a ^ Word(bytes)) * kPrime;
+      b = (b ^ Word(bytes + 8)) * kPrime;
+      c = (c ^ Word(bytes + 16)) * kPrime;
+      d = (d ^ Word(bytes + 24)) * kPrime;
+    }
+    lanes_ = {a, b, c, d};
+    words_ += blocks * 4;
+    for (count -= blocks * 4; count != 0; --count, bytes += 8) MixWord(bytes);
+  }
+
+  void Hold(char byte) {
+    auto value = static_cast<unsigned char>(byte);
+    if (fed_ >= stamp_ && fed_ < stamp_ + kStampValueSize) {
+      stored_ |= static_cast<std::uint64_t>(value) << (8 * (fed_ - stamp_));
+      value = 0;
+    }
+    word_[held_++] = value;
+    ++fed_;
+    if (held_ == 8) {
+      MixWord(word_);
+      held_ = 0;
+      std::memset(word_, 0, sizeof word_);
+    }
+  }
+
+  std::array<std::uint64_t, 4> lanes_ = {0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+                                         0x165667b19e3779f9ull};
+  // Where the stamp lies; none until StampAt.
+  std::size_t stamp_ = static_cast<std::size_t>(-1) - kStampValueSize;
+  std::size_t fed_ = 0;    // bytes fed
+  std::size_t words_ = 0;  // words mixed
+  unsigned char word_[8] = {};
+  std::size_t held_ = 0;  // bytes of word_ filled
+  std::uint64_t stored_ = 0;
+};
+
+// The checksum of a whole program file whose stamp lies at value_offset.
+inline std::uint64_t ProgramChecksum(std::string_view file, std::size_t value_offset) {
+  ProgramChecksumStream stream;
+  stream.StampAt(value_offset);
+  stream.Add(file);
+  return stream.Finish();
 }
 
-// The checksum of a program file, its stamp bytes taken as zero. Word by word: each step is
-// a bijection of the running value, so any change of a single word, and so of any one byte,
-// changes the result.
-inline std::uint64_t ProgramChecksum(std::string_view file, std::size_t value_offset) {
-  constexpr std::uint64_t kPrime = 0x100000001b3ull;
-  std::uint64_t h = 0xcbf29ce484222325ull ^ file.size();
-  const auto mix = [&](std::size_t at, std::size_t count) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, file.data() + at, count);
-    for (std::size_t i = 0; i < count; ++i)
-      if (at + i >= value_offset && at + i < value_offset + kStampValueSize) bytes[i] = 0;
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    h = (h ^ word) * kPrime;
-  };
-  std::size_t at = 0;
-  for (; at + 8 <= file.size(); at += 8) {
-    if (at + 8 > value_offset && at < value_offset + kStampValueSize) {
-      mix(at, 8);
-      continue;
+// The check of a program file read in pieces: finds the marker as the pieces come (also
+// across their edges) and checksums the file in the same pass, so that the file is read
+// once and never held whole.
+class ProgramStampCheck {
+ public:
+  // The marker is at most kStampMarkerSize bytes.
+  explicit ProgramStampCheck(std::string_view marker) : marker_(marker) {}
+
+  void Add(std::string_view piece) {
+    // A marker that begins in the bytes kept from before and ends in this piece.
+    const std::size_t kept = edge_size_;
+    const std::size_t joined = std::min(piece.size(), marker_.size() - 1);
+    std::memcpy(edge_ + kept, piece.data(), joined);
+    Search(std::string_view(edge_, kept + joined), offset_ - kept, kept);
+    // Those that lie in this piece.
+    Search(piece, offset_, piece.size());
+    checksum_.Add(piece);
+    offset_ += piece.size();
+    // The last marker size - 1 bytes are kept for the next piece's edge.
+    const std::size_t keep = std::min(marker_.size() - 1, kept + piece.size());
+    const std::string_view all(edge_, kept + joined);
+    if (piece.size() >= keep) {
+      std::memcpy(edge_, piece.data() + piece.size() - keep, keep);
+    } else {
+      std::memmove(edge_, all.data() + all.size() - keep, keep);
     }
-    std::uint64_t word;
-    std::memcpy(&word, file.data() + at, 8);  // the byte order of the host; both sides agree
-    h = (h ^ word) * kPrime;
+    edge_size_ = keep;
   }
-  if (at < file.size()) mix(at, file.size() - at);
-  return h ^ (h >> 29);
-}
+
+  // Once the whole file is in: the marker once, the stamp whole after it, and the stamp
+  // equal to the checksum.
+  bool Intact() const {
+    return markers_ == 1 && stamp_ + kStampValueSize <= offset_ && checksum_.Stored() == checksum_.Finish();
+  }
+
+ private:
+  // Counts the markers of text (at file offset at) that begin before its position limit.
+  void Search(std::string_view text, std::size_t at, std::size_t limit) {
+    for (std::size_t found = text.find(marker_); found < limit; found = text.find(marker_, found + 1)) {
+      if (++markers_ == 1) {
+        stamp_ = at + found + marker_.size();
+        checksum_.StampAt(stamp_);
+      }
+    }
+  }
+
+  const std::string marker_;
+  ProgramChecksumStream checksum_;
+  char edge_[2 * kStampMarkerSize] = {};
+  std::size_t edge_size_ = 0;
+  std::size_t offset_ = 0;  // bytes added
+  std::size_t markers_ = 0;
+  std::size_t stamp_ = 0;
+};
 
 }  // namespace tasto

@@ -74,12 +74,13 @@ void CheckProgramFile(const std::string& path, const std::string& shown_name) {
 }  // namespace
 
 bool ProgramFileIntact(const std::string& path) {
-  const std::string file = ReadFileOrStop(path, kMaxProgramFileBytes);
   std::string marker(kStampMarkerSize, '\0');
   for (std::size_t i = 0; i < kStampMarkerSize; ++i)
     marker[i] = static_cast<char>(tasto_program_stamp.bytes[i]);
-  const std::optional<std::size_t> value = FindStampValue(file, marker);
-  return value && StoredStamp(file, *value) == ProgramChecksum(file, *value);
+  // One pass over the file as it is read, never the whole file in memory.
+  ProgramStampCheck check(marker);
+  ReadFileInPiecesOrStop(path, kMaxProgramFileBytes, [&](std::string_view piece) { check.Add(piece); });
+  return check.Intact();
 }
 
 void CheckStartupFiles() {
