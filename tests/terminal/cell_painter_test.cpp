@@ -22,7 +22,8 @@ TEST(CellPainter, TheFirstFrameDrawsEveryCellThenOnlyWhatChanged) {
   pc::Font font;
   pc::CellPainter painter;
   const std::string first = Paint(painter, screen, font);
-  EXPECT_EQ(first.rfind("\x1b[0m\x1b(B\x1b[2J", 0), 0u) << "a full frame starts on a clear terminal";
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b(B\x1b)0\x0f\x1b[2J", 0), 0u)
+      << "a full frame starts on a clear terminal, ASCII as G0 and the line drawing set as G1";
   EXPECT_EQ(painter.CellsWritten(), 80 * 25);
   // One colour setting for the whole blank screen, one placement a row.
   EXPECT_EQ(first.find("\x1b[40m"), first.rfind("\x1b[40m"));
@@ -48,6 +49,29 @@ TEST(CellPainter, TheFirstFrameDrawsEveryCellThenOnlyWhatChanged) {
   screen.SetAttribute(0x17);
   screen.Put(' ');
   EXPECT_EQ(Paint(painter, screen, font), "\x1b[3;9H\x1b[31mz ");
+}
+
+// Where the program's cursor shows nothing the terminal's is hidden, once, and not moved
+// there; shown again, it is put in place.
+TEST(CellPainter, AHiddenCursorIsNeitherMovedNorHiddenAgain) {
+  pc::TextScreen screen;
+  pc::Font font;
+  pc::CellPainter painter;
+  std::string out;
+  painter.Paint(screen, font, out, false);
+  EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25l") << "the first frame says which it is";
+  screen.GoTo(3, 2);
+  screen.Put('a');
+  screen.GoTo(1, 25);
+  out.clear();
+  painter.Paint(screen, font, out, false);
+  EXPECT_EQ(out, "\x1b[2;3H\x1b[37ma");
+  out.clear();
+  painter.Paint(screen, font, out, true);
+  EXPECT_EQ(out, "\x1b[25H\x1b[?25h");
+  out.clear();
+  painter.Paint(screen, font, out, true);
+  EXPECT_EQ(out, "");
 }
 
 // Each move is the shortest that gets there from where the terminal's cursor is.
@@ -79,8 +103,8 @@ TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
   }
 }
 
-// Box lines go out in the terminal's line drawing set, one byte each; ASCII below '_' needs
-// no switch back; a run of one character is REP where that is shorter; a short gap of
+// Box lines go out in the terminal's line drawing set (G1), one byte each and one byte (SO,
+// SI) a switch; ASCII below '_' needs no switch back; a run of one character is REP where that is shorter; a short gap of
 // unchanged cells is written again rather than moved over.
 TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
   struct Case {
@@ -89,12 +113,12 @@ TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
   };
   // clang-format off
   const Case cases[] = {
-      {{0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4}, "\x1b(0q\x1b[5b"},
-      {{0xC4, 0xC4}, "\x1b(0qq"},
-      {{0xDA, 0xC4, 0xC2, 0xC4, 0xBF}, "\x1b(0lqwqk"},
-      {{0xB3, 'A', '#', '5', 0xB3}, "\x1b(0xA#5x"},
-      {{0xB3, 'a', 0xB3}, "\x1b(0x\x1b(Ba\x1b(0x"},
-      {{0xB3, ',', 0xB3}, "\x1b(0x\x1b(B,\x1b(0x"},
+      {{0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4}, "\x0eq\x1b[5b"},
+      {{0xC4, 0xC4}, "\x0eqq"},
+      {{0xDA, 0xC4, 0xC2, 0xC4, 0xBF}, "\x0elqwqk"},
+      {{0xB3, 'A', '#', '5', 0xB3}, "\x0exA#5x"},
+      {{0xB3, 'a', 0xB3}, "\x0ex\x0f" "a\x0ex"},
+      {{0xB3, ',', 0xB3}, "\x0ex\x0f,\x0ex"},
       {{'x', 'x', 'x', 'x', 'x', 'x', 'x'}, "x\x1b[6b"},
       {{'x', 'x', 'x', 'x', 'x'}, "xxxxx"},
       // An unchanged blank between two changes is written again: shorter than a move.
@@ -129,10 +153,21 @@ class ModelTerminal {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1b && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+      if (c == 0x1b && i + 2 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')')) {
         ASSERT_TRUE(bytes[i + 2] == '0' || bytes[i + 2] == 'B') << "charset " << bytes[i + 2];
-        line_drawing_ = bytes[i + 2] == '0';
+        line_drawing_[bytes[i + 1] == ')'] = bytes[i + 2] == '0';
         i += 3;
+        continue;
+      }
+      if (c == 0x0e || c == 0x0f) {
+        shifted_ = c == 0x0e;  // SO: G1, SI: G0
+        ++i;
+        continue;
+      }
+      if (c == 0x1b && bytes.compare(i, 5, "\x1b[?25") == 0 && i + 5 < bytes.size()) {
+        ASSERT_TRUE(bytes[i + 5] == 'h' || bytes[i + 5] == 'l');
+        cursor_shown_ = bytes[i + 5] == 'h';
+        i += 6;
         continue;
       }
       if (c == 0x1b) {
@@ -163,17 +198,18 @@ class ModelTerminal {
       ASSERT_GE(c, 0x20) << "a control byte " << int(c);
       std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
       std::string text = bytes.substr(i, length);
-      ASSERT_FALSE(line_drawing_ &&
+      const bool line_drawing = line_drawing_[shifted_];
+      ASSERT_FALSE(line_drawing &&
                    std::string_view("+,-.0").find(static_cast<char>(c)) != std::string_view::npos)
           << "an arrow or a block in the line drawing set: " << c;
-      if (line_drawing_ && length == 1 && c >= 0x5F) {
+      if (line_drawing && length == 1 && c >= 0x5F) {
         static const std::string kLines = "jklmnqtuvwx";
         static const char* const kShown[] = {"┘", "┐", "┌", "└", "┼", "─", "├", "┤", "┴", "┬", "│"};
         const std::size_t at = kLines.find(static_cast<char>(c));
         ASSERT_NE(at, std::string::npos) << "a character of the line drawing set not used: " << c;
         text = kShown[at];
       }
-      ASSERT_FALSE(line_drawing_ && length > 1) << "UTF-8 in the line drawing set";
+      ASSERT_FALSE(line_drawing && length > 1) << "UTF-8 in the line drawing set";
       Draw(text);
       i += length;
     }
@@ -185,6 +221,7 @@ class ModelTerminal {
   }
   int X() const { return x_ + 1; }
   int Y() const { return y_ + 1; }
+  bool CursorShown() const { return cursor_shown_; }
 
   // The pen as text: foreground, background and blink, or "bg" alone for a blank.
   static std::string PenOf(std::uint8_t attr, bool blank) {
@@ -267,7 +304,9 @@ class ModelTerminal {
   std::vector<ModelCell> cells_;
   int x_ = 0, y_ = 0;
   bool wrap_ = false;
-  bool line_drawing_ = false;
+  bool line_drawing_[2] = {false, false};  // G0, G1
+  bool shifted_ = false;                   // G1 in use
+  bool cursor_shown_ = true;
   std::string last_;
   std::string foreground_ = "37", background_ = "40", blink_ = "25", sgr_ = "37/40/25";
 };
@@ -295,11 +334,16 @@ TEST(CellPainter, AModelTerminalFedTheFramesShowsTheScreen) {
           screen.Put(static_cast<std::uint8_t>(next(3) == 0 ? ' ' : 32 + next(224)));
       }
       screen.GoTo(1 + static_cast<int>(next(80)), 1 + static_cast<int>(next(25)));
+      // The cursor hidden now and then; shown, the terminal's stands where the program's does.
+      const bool cursor_shown = next(3) != 0;
       std::string out;
-      painter.Paint(screen, font, out);
+      painter.Paint(screen, font, out, cursor_shown);
       terminal.Feed(out);
-      ASSERT_EQ(terminal.X(), origin_column + screen.Column() - 1) << "frame " << frame;
-      ASSERT_EQ(terminal.Y(), origin_row + screen.Row() - 1) << "frame " << frame;
+      ASSERT_EQ(terminal.CursorShown(), cursor_shown) << "frame " << frame;
+      if (cursor_shown) {
+        ASSERT_EQ(terminal.X(), origin_column + screen.Column() - 1) << "frame " << frame;
+        ASSERT_EQ(terminal.Y(), origin_row + screen.Row() - 1) << "frame " << frame;
+      }
       for (int row = 1; row <= pc::TextScreen::kRows; ++row) {
         for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
           const pc::Cell& cell = screen.At(column, row);
@@ -335,7 +379,7 @@ TEST(CellPainter, ColoursBlinkAndCharactersAsTheTerminalNamesThem) {
   screen.Put(0x86);
   screen.Put(0x87);
   screen.GoTo(80, 25);
-  EXPECT_EQ(Paint(painter, screen, font), "\x1b[25H\x1b[97;41;5m\x1b(0l\x1b(Bą \x1b[80G");
+  EXPECT_EQ(Paint(painter, screen, font), "\x1b[25H\x1b[97;41;5m\x0el\x0fą \x1b[80G");
 }
 
 TEST(CellPainter, TheScreenSitsAtItsOriginAndTheLastColumnPlacesTheCursorAnew) {

@@ -38,7 +38,8 @@ def key_sequence(name, action, modifiers=0):
     return "\x1b[%d;%d:%d%s" % (code, mods, action, final)
 
 
-# The terminal's line drawing set (ESC ( 0): the characters kitty shows in place of ASCII's.
+# The terminal's line drawing set (designated with ESC ( 0 or ESC ) 0): the characters kitty
+# shows in place of ASCII's.
 LINE_DRAWING = dict(zip("+,-.0_`abcdefghijklmnopqrstuvwxyz{|}~",
                         "→←↑↓█\u00a0◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·"))
 
@@ -47,12 +48,17 @@ class Screen:
     def __init__(self, columns, rows):
         self.resize(columns, rows)
         self.pending = b""
-        self.line_drawing = False
+        # The sets designated as G0 and G1 (True: line drawing), and which one is shifted in.
+        self.sets = [False, False]
+        self.shifted = 0
         self.last = None  # the last character drawn, for REP
+        self.pen = (37, 40, False)  # foreground, background, blink in force
+        self.cursor_shown = True
 
     def resize(self, columns, rows):
         self.columns, self.rows = columns, rows
         self.cells = [[" "] * columns for _ in range(rows)]
+        self.pens = [[(37, 40, False)] * columns for _ in range(rows)]
         self.x = self.y = 0
 
     def feed(self, data):
@@ -60,14 +66,14 @@ class Screen:
         self.pending = b""
         # Keep an unfinished escape or UTF-8 sequence for the next read.
         cut = text.rfind(b"\x1b")
-        if cut >= 0 and not re.match(rb"\x1b(\[[0-9;:?<>=$ ]*[@-~]|\([0-9A-Za-z])", text[cut:]):
+        if cut >= 0 and not re.match(rb"\x1b(\[[0-9;:?<>=$ ]*[@-~]|[()][0-9A-Za-z])", text[cut:]):
             self.pending, text = text[cut:], text[:cut]
         s = text.decode("utf-8", errors="ignore")
         i = 0
         while i < len(s):
-            m = re.match(r"\x1b\(([0-9A-Za-z])", s[i:])
+            m = re.match(r"\x1b([()])([0-9A-Za-z])", s[i:])
             if m:
-                self.line_drawing = m.group(1) == "0"
+                self.sets["()".index(m.group(1))] = m.group(2) == "0"
                 i += m.end()
                 continue
             m = re.match(r"\x1b\[([0-9;:?<>=$ ]*)([@-~])", s[i:])
@@ -95,6 +101,11 @@ class Screen:
                         self.put(self.last)
                 elif final == "J" and params == "2":
                     self.cells = [[" "] * self.columns for _ in range(self.rows)]
+                    self.pens = [[self.pen] * self.columns for _ in range(self.rows)]
+                elif final == "m" and plain:
+                    self.sgr([int(p) if p else 0 for p in params.split(";")])
+                elif final in "hl" and params == "?25":
+                    self.cursor_shown = final == "h"
                 i += m.end()
                 continue
             c = s[i]
@@ -103,14 +114,30 @@ class Screen:
                 self.x = 0
             elif c == "\n":
                 self.y = min(self.y + 1, self.rows - 1)
+            elif c in "\x0e\x0f":
+                self.shifted = 1 if c == "\x0e" else 0
             elif c >= " ":
-                if self.line_drawing:
+                if self.sets[self.shifted]:
                     c = LINE_DRAWING.get(c, c)
                 self.put(c)
+
+    def sgr(self, numbers):
+        fg, bg, blink = self.pen
+        for n in numbers:
+            if n == 0:
+                fg, bg, blink = 37, 40, False
+            elif 30 <= n <= 37 or 90 <= n <= 97:
+                fg = n
+            elif 40 <= n <= 47:
+                bg = n
+            elif n in (5, 25):
+                blink = n == 5
+        self.pen = (fg, bg, blink)
 
     def put(self, c):
         if 0 <= self.y < self.rows and 0 <= self.x < self.columns:
             self.cells[self.y][self.x] = c
+            self.pens[self.y][self.x] = self.pen
         self.x = min(self.x + 1, self.columns - 1)
         self.last = c
 

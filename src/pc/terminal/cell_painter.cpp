@@ -28,8 +28,8 @@ void AppendNumber(std::string& out, int n) {
   out.append(digits, AppendNumber(digits, n));
 }
 
-// The character of the terminal's line drawing set (ESC ( 0) that shows c, or 0: the
-// single lines of the boxes, one byte each instead of UTF-8's three.
+// The character of the terminal's line drawing set (designated as G1, shifted in with SO)
+// that shows c, or 0: the single lines of the boxes, one byte each instead of UTF-8's three.
 char LineDrawingOf(char16_t c) {
   switch (c) {
     case u'┘': return 'j';
@@ -57,7 +57,7 @@ bool InBothSets(char16_t ch) {
 }  // namespace
 
 std::string PlainPage(std::string_view utf8, int columns, int rows) {
-  std::string out = "\x1b[0m\x1b(B\x1b[2J\x1b[H";
+  std::string out = "\x1b[0m\x0f\x1b[2J\x1b[H";
   int line_width = 0, row = 1;
   std::size_t i = 0;
   while (i < utf8.size()) {
@@ -202,10 +202,10 @@ void CellPainter::SetColours(std::uint8_t attr, bool foreground_matters, std::st
   out += 'm';
 }
 
-void CellPainter::Paint(const TextScreen& screen, const Font& font, std::string& out) {
+void CellPainter::Paint(const TextScreen& screen, const Font& font, std::string& out, bool cursor_shown) {
   std::array<bool, TextScreen::kColumns * TextScreen::kRows> all;
   all.fill(true);
-  Paint(screen, font, all, out);
+  Paint(screen, font, all, out, cursor_shown);
 }
 
 void CellPainter::Put(char16_t ch, std::string& out) {
@@ -213,7 +213,7 @@ void CellPainter::Put(char16_t ch, std::string& out) {
   const bool either = InBothSets(ch);
   const Charset wanted = line ? Charset::kLineDrawing : Charset::kAscii;
   if (!either && charset_ != wanted) {
-    out += wanted == Charset::kLineDrawing ? "\x1b(0" : "\x1b(B";
+    out += wanted == Charset::kLineDrawing ? '\x0e' : '\x0f';  // SO: G1, SI: G0
     charset_ = wanted;
   }
   last_.clear();
@@ -273,13 +273,15 @@ void CellPainter::FillGap(int column, int row, std::string& out) {
 
 void CellPainter::Paint(const TextScreen& screen, const Font& font,
                         const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates,
-                        std::string& out) {
+                        std::string& out, bool cursor_shown) {
   cells_written_ = 0;
   repeats_ = 0;
   last_.clear();
   if (!valid_) {
-    // Default colours and characters for the blank around the screen, then every cell anew.
-    out += "\x1b[0m\x1b(B\x1b[2J";
+    // Default colours and characters for the blank around the screen, then every cell anew:
+    // ASCII as G0, shifted in, the line drawing set as G1.
+    out += "\x1b[0m\x1b(B\x1b)0\x0f\x1b[2J";
+    cursor_shown_ = -1;
     pen_ = Pen{.blink = 0};
     charset_ = Charset::kAscii;
     cursor_column_ = cursor_row_ = 0;
@@ -314,7 +316,12 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
   }
   FlushRepeats(out);
   valid_ = true;
-  MoveTo(screen.Column(), screen.Row(), out);
+  // A hidden cursor may stay wherever the drawing left it.
+  if (cursor_shown) MoveTo(screen.Column(), screen.Row(), out);
+  if (cursor_shown_ != static_cast<int>(cursor_shown)) {
+    out += cursor_shown ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_shown_ = cursor_shown;
+  }
 }
 
 }  // namespace pc

@@ -5,9 +5,11 @@
 // short string of bytes.
 //
 // Colours are the terminal's own 16 (SGR 30-37, 90-97, 40-47), the attribute's blink bit
-// the terminal's blinking text; the cursor's blink is the terminal's. The boxes' single
-// lines are written in the terminal's line drawing set (ESC ( 0, one byte a character), and
-// a character repeated along a row as REP (CSI n b) where that is shorter.
+// the terminal's blinking text; the cursor's blink is the terminal's, and where the program's
+// cursor shows no underline (over a full block, say) the terminal's cursor is hidden. The
+// boxes' single lines are written in the terminal's line drawing set (designated as G1 with
+// each full frame, switched to with SO and back with SI, one byte a character and one a
+// switch), and a character repeated along a row as REP (CSI n b) where that is shorter.
 #pragma once
 
 #include <array>
@@ -28,12 +30,15 @@ class CellPainter {
 
   // Appends to out what brings the terminal up to date with the screen and its cursor
   // (nothing when it already is). Leaves the terminal's colours at the last cell's.
-  void Paint(const TextScreen& screen, const Font& font, std::string& out);
+  // cursor_shown: does the program's cursor show where it stands? If not, the terminal's is
+  // hidden and left where the drawing ended.
+  void Paint(const TextScreen& screen, const Font& font, std::string& out, bool cursor_shown = true);
   // The same, looking only at the cells marked in candidates (by (row - 1) * 80 + column - 1:
   // those ShownScreen found changed); the others are taken to be as shown. After Invalidate
   // every cell is drawn all the same.
   void Paint(const TextScreen& screen, const Font& font,
-             const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates, std::string& out);
+             const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates, std::string& out,
+             bool cursor_shown = true);
 
   // The number of cells the last Paint wrote.
   int CellsWritten() const { return cells_written_; }
@@ -74,6 +79,7 @@ class CellPainter {
   int repeats_ = 0;
   // The terminal's cursor, in screen cells (0: unknown, e.g. after the last column).
   int cursor_column_ = 0, cursor_row_ = 0;
+  int cursor_shown_ = -1;  // is the terminal's cursor shown (-1: unknown)?
   int cells_written_ = 0;
 };
 

@@ -23,6 +23,7 @@ namespace {
 constexpr int kProtocolFlags = 1 | 2 | 4 | 8;
 constexpr int kFocusReportsMode = 1004;
 constexpr int kBracketedPasteMode = 2004;
+constexpr int kCursorShownMode = 25;
 // How long a refused terminal's late answers are waited for, beyond the answer timeout.
 constexpr std::uint64_t kLateAnswerMs = 800;
 // A wait up to this long (the click's 1 ms after a key) draws nothing itself: what the
@@ -112,7 +113,8 @@ void TerminalMachine::Query() {
   // The two modes the machine changes, the protocol's flags, then the primary device
   // attributes, which every terminal answers: an answer to that one before the flags
   // means the terminal has no protocol, and need not be waited for.
-  Write(ModeQuery(kFocusReportsMode) + ModeQuery(kBracketedPasteMode) + "\x1b[?u\x1b[c");
+  Write(ModeQuery(kFocusReportsMode) + ModeQuery(kBracketedPasteMode) + ModeQuery(kCursorShownMode) +
+        "\x1b[?u\x1b[c");
   bool answered = false, finished = false;
   const auto read_answers = [&](std::uint64_t deadline) {
     std::uint8_t buffer[512];
@@ -134,6 +136,8 @@ void TerminalMachine::Query() {
         if (event.kind == TerminalEvent::Kind::kModeReport) {
           if (event.value == kFocusReportsMode) found_focus_reports_ = event.state == 1 || event.state == 3;
           if (event.value == kBracketedPasteMode) found_bracketed_paste_ = event.state == 1 || event.state == 3;
+          // (Shown unless the terminal says it is hidden.)
+          if (event.value == kCursorShownMode) found_cursor_shown_ = event.state != 2 && event.state != 4;
         }
       }
     }
@@ -151,9 +155,12 @@ void TerminalMachine::TakeOver() {
   // The alternate screen first: the flags go on its own stack, and are popped from it.
   Write("\x1b[?1049h\x1b[>" + std::to_string(kProtocolFlags) + "u" + ModeSet(kFocusReportsMode, true) +
         ModeSet(kBracketedPasteMode, true));
+  // The screen's line drawing set (G1) and the cursor, which the drawing hides where the
+  // program's shows nothing, are given back too.
   terminal_.SetGiveBackBytes("\x1b[<u" + ModeSet(kFocusReportsMode, found_focus_reports_) +
                              ModeSet(kBracketedPasteMode, found_bracketed_paste_) +
-                             "\x1b[0m\x1b(B\x1b[?1049l");
+                             ModeSet(kCursorShownMode, found_cursor_shown_) +
+                             "\x1b[0m\x1b(B\x1b)B\x0f\x1b[?1049l");
   held_stderr_.Hold();
   parser_.Reset();
   CheckSize();
@@ -315,7 +322,12 @@ void TerminalMachine::Present(bool throttled, bool may_hold) {
   holding_ = false;
   shown_.Changes(screen, font, kSteady);
   frame_.clear();
-  painter_.Paint(screen, font, shown_.ChangedCells(), frame_);
+  // The VGA's cursor shows nothing over a cell of its own colour (the program parks it on a
+  // full block): the terminal's is hidden there.
+  const int column = screen.Column(), row = screen.Row();
+  const bool cursor_shown = UnderlineShows(screen, font, {true, true}, column, row) ||
+                            UnderlineShows(screen, font, {true, false}, column, row);
+  painter_.Paint(screen, font, shown_.ChangedCells(), frame_, cursor_shown);
   Write(frame_);
   policy_.Presented(now);
 }

@@ -5,7 +5,8 @@
 //
 // The terminal is taken over when the machine is made and given back exactly as it was
 // found when it goes, and around a suspend: raw mode, the alternate screen, the protocol's
-// flags pushed on the alternate screen's own stack, focus reports and bracketed paste. A
+// flags pushed on the alternate screen's own stack, focus reports, bracketed paste, the
+// cursor's visibility and the character sets. A
 // terminal that does not answer the protocol's query in time is refused (the constructor
 // throws TerminalRefused): without release events and sides of the modifiers the keys
 // could not be judged.
@@ -110,6 +111,7 @@ class TerminalMachine : public Machine {
   // The modes the machine changes, as found: set (true) or reset.
   bool found_focus_reports_ = false;
   bool found_bracketed_paste_ = false;
+  bool found_cursor_shown_ = true;
   int columns_ = 0, rows_ = 0;
   bool too_small_ = false;
   CloseRequest close_;
