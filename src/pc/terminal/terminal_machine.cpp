@@ -30,6 +30,9 @@ constexpr std::uint64_t kLateAnswerMs = 800;
 // program drew before it goes out with what it draws after it, in one write, as long as
 // nothing has waited a frame to be drawn.
 constexpr std::uint64_t kShortWaitMs = 2;
+// How long before the end of a wait that an answer waits for the machine stops sleeping and
+// watches the clock.
+constexpr std::chrono::microseconds kWatchedEnd{150};
 
 std::string ModeQuery(int mode) { return "\x1b[?" + std::to_string(mode) + "$p"; }
 std::string ModeSet(int mode, bool set) { return "\x1b[?" + std::to_string(mode) + (set ? "h" : "l"); }
@@ -94,8 +97,34 @@ void TerminalMachine::Write(const std::string& bytes) {
 }
 
 bool TerminalMachine::WaitReady(int timeout_ms) {
+  if (timeout_ms < 0) return WaitReady(nullptr);
+  const timespec timeout{timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
+  return WaitReady(&timeout);
+}
+
+bool TerminalMachine::WaitReady(std::chrono::steady_clock::time_point end, bool exactly) {
+  for (;;) {
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return false;
+    // A timer wakes a little late (tens of microseconds, more from a deep idle state): when
+    // an answer waits for the wait's end, it sleeps until just before it and then watches
+    // the clock.
+    const bool watch = exactly && left <= kWatchedEnd;
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(watch     ? left.zero()
+                                                             : exactly ? left - kWatchedEnd
+                                                                       : left)
+            .count();
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000),
+                           static_cast<long>(nanoseconds % 1000000000)};
+    if (WaitReady(&timeout)) return true;
+    if (!exactly) return false;
+  }
+}
+
+bool TerminalMachine::WaitReady(const timespec* timeout) {
   pollfd fds[2] = {{options_.input_fd, POLLIN, 0}, {signals_.ReadEnd(), POLLIN, 0}};
-  const int n = poll(fds, 2, timeout_ms);
+  const int n = ppoll(fds, 2, timeout, nullptr);
   if (n <= 0) return false;
   // A terminal that hung up stays readable (end of file) for ever: the hang-up signal
   // ends the program; until then wait on the signals alone.
@@ -191,6 +220,8 @@ void TerminalMachine::Redraw() {
   painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
   shown_.Invalidate();
   policy_.Forget();
+  frame_.clear();  // what was held for the screen before
+  holding_ = false;
 }
 
 void TerminalMachine::ShowEnlargeRequest() {
@@ -298,12 +329,26 @@ bool TerminalMachine::PumpInput() {
 }
 
 void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
+  const auto called = std::chrono::steady_clock::now();
   const std::uint64_t now = NowMs();
   Present(false, deadline_ms > now && deadline_ms - now <= kShortWaitMs);
   if (now >= deadline_ms) return;
   // The terminal blinks the cursor and the blinking cells itself: no wake for the blinks.
   speaker_.InWait(deadline_ms == kNoDeadline ? kNoDeadline : deadline_ms - now);
-  WaitReady(PollTimeoutMs(now, WakeMs(now, deadline_ms, false, speaker_.MsUntilDue())));
+  const std::uint64_t wake_ms = WakeMs(now, deadline_ms, false, speaker_.MsUntilDue());
+  if (wake_ms == kNoDeadline) {
+    WaitReady(nullptr);
+  } else {
+    // A wait lasts its whole milliseconds from when it began (the click's 1 ms from the
+    // tone's start, however far into the clock's millisecond that was), to the microsecond
+    // rather than to the next millisecond a timeout in milliseconds would give; the same
+    // wait woken by input keeps its end.
+    if (wake_ms != wait_wake_ms_ || called >= wait_end_) {
+      wait_wake_ms_ = wake_ms;
+      wait_end_ = called + std::chrono::milliseconds(wake_ms - now);
+    }
+    WaitReady(wait_end_, holding_);
+  }
   speaker_.CloseWhenDue();
 }
 
@@ -313,22 +358,28 @@ void TerminalMachine::Present(bool throttled, bool may_hold) {
   const Font& font = CharacterGenerator();
   // The terminal's own cursor and blinking stand for the VGA's.
   constexpr BlinkPhase kSteady{.cursor_on = false, .characters_on = true};
-  if (!shown_.MayHaveChanged(screen, font, kSteady)) return;
+  const bool changed = shown_.MayHaveChanged(screen, font, kSteady);
+  if (!changed && frame_.empty()) return;
   const std::uint64_t now = ElapsedMs();
   if (!holding_) held_from_ms_ = now;
   holding_ = true;
-  if (may_hold && now - held_from_ms_ < PresentPolicy::kFrameMs) return;
-  if (!policy_.Due(now, throttled)) return;
+  const bool hold = may_hold && now - held_from_ms_ < PresentPolicy::kFrameMs;
+  const bool due = policy_.Due(now, throttled);
+  // A wait that holds the changes back still turns them into bytes before it sleeps, so that
+  // its end has only the rest of the answer to draw; a poll draws only what it writes.
+  if (changed && (!throttled || (!hold && due))) {
+    shown_.Changes(screen, font, kSteady);
+    // The VGA's cursor shows nothing over a cell of its own colour (the program parks it on
+    // a full block): the terminal's is hidden there.
+    const int column = screen.Column(), row = screen.Row();
+    const bool cursor_shown = UnderlineShows(screen, font, {true, true}, column, row) ||
+                              UnderlineShows(screen, font, {true, false}, column, row);
+    painter_.Paint(screen, font, shown_.ChangedCells(), frame_, cursor_shown);
+  }
+  if (hold || !due) return;
   holding_ = false;
-  shown_.Changes(screen, font, kSteady);
-  frame_.clear();
-  // The VGA's cursor shows nothing over a cell of its own colour (the program parks it on a
-  // full block): the terminal's is hidden there.
-  const int column = screen.Column(), row = screen.Row();
-  const bool cursor_shown = UnderlineShows(screen, font, {true, true}, column, row) ||
-                            UnderlineShows(screen, font, {true, false}, column, row);
-  painter_.Paint(screen, font, shown_.ChangedCells(), frame_, cursor_shown);
   Write(frame_);
+  frame_.clear();
   policy_.Presented(now);
 }
 

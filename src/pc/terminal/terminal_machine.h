@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,11 +93,15 @@ class TerminalMachine : public Machine {
   void Redraw();
   // Writes what changed on the screen. throttled: at most once a frame (the program polls);
   // may_hold: not yet, when the changes have waited less than a frame (a key's answer is
-  // written whole when the program waits for the next key).
+  // written whole when the program waits for the next key; a wait draws what it holds into
+  // frame_ all the same, and writes it with the rest).
   void Present(bool throttled, bool may_hold);
   void Write(const std::string& bytes);
   // Waits (poll) on the terminal and the signal pipe; returns whether either is ready.
   bool WaitReady(int timeout_ms);
+  bool WaitReady(const timespec* timeout);  // null: no limit
+  // The same until end; exactly: ending at end to the microsecond, not a timer's wake later.
+  bool WaitReady(std::chrono::steady_clock::time_point end, bool exactly);
   std::uint64_t ElapsedMs() const;
 
   Options options_;
@@ -120,11 +125,14 @@ class TerminalMachine : public Machine {
   std::vector<TerminalEvent> events_;
   HeldKeys keys_;
   CellPainter painter_;
-  std::string frame_;
+  std::string frame_;  // drawn, not yet written
   ShownScreen shown_;  // the cells the terminal shows, for the painter
   PresentPolicy policy_;
   bool holding_ = false;  // changes not yet written, since held_from_ms_
   std::uint64_t held_from_ms_ = 0;
+  // The wake of the wait under way (NowMs) and its moment.
+  std::uint64_t wait_wake_ms_ = kNoDeadline;
+  std::chrono::steady_clock::time_point wait_end_;
   Speaker speaker_;
 };
 
