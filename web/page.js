@@ -70,9 +70,6 @@
       canvas.width = canvasSize[0];
       canvas.height = canvasSize[1];
       picture = null;
-      // The canvas's pixels are made now, while the page waits for the program, rather than
-      // at its first picture (a black dot on black: nothing to see).
-      context.fillRect(0, 0, 1, 1);
     }
     stats.canvas = { width: canvas.width, height: canvas.height, ratio };
     if (stats.state !== 'loading' && stats.state !== 'failed') tellCanvasSize();
@@ -263,6 +260,7 @@
   // program file is the module's own bytes; the files the program saves there are kept in
   // the browser by the program itself (IndexedDB). ---
   let moduleBytes = null;
+  let programMain = null;  // the module's main, run as a promise
   // The browser gives the page no storage: said once, beside the screen.
   function nothingKept() {
     stats.nothingKept = true;
@@ -300,23 +298,41 @@
     canvas,
     tasto: { present, wait, sound, finished, fail, nothingKept, preferencesReady,
              pictureAt: (x, y, width, height) => { stats.picture = { x, y, width, height }; } },
-    // The module's bytes are fetched once, started, and laid into the program's folder.
+    // The module's bytes are fetched once, started, and laid into the program's folder. The
+    // program's waits (its imports that hand back a promise, EM_ASYNC_JS, named so by the
+    // glue) suspend the module until the promise settles, and give the page its turn.
     instantiateWasm(imports, done) {
+      if (typeof WebAssembly.Suspending !== 'function' || typeof WebAssembly.promising !== 'function') {
+        fail('Ta przeglądarka nie może uruchomić programu: nie obsługuje zawieszania WebAssembly ' +
+             '(JSPI), które mają np. Chrome i Edge od wersji 137.');
+        return {};
+      }
+      for (const functions of new Set(Object.values(imports))) {  // one object under two names
+        for (const [name, imported] of Object.entries(functions)) {
+          if (name.startsWith('__asyncjs__')) functions[name] = new WebAssembly.Suspending(imported);
+        }
+      }
       moduleLoad
         .then(([bytes, compiled]) => {
           moduleBytes = new Uint8Array(bytes);
           return WebAssembly.instantiate(compiled, imports);
         })
-        .then(instance => done(instance))
+        .then(instance => {
+          programMain = WebAssembly.promising(instance.exports.main);
+          done(instance);
+        })
         .catch(error => fail('Nie można uruchomić programu: ' + error.message));
       return {};
     },
+    // The runtime is up (the lesson files laid in the folder): the program runs, suspended at
+    // each of its waits, until it stops on a fault.
     onRuntimeInitialized() {
       FS.writeFile('/tasto/tastopisarz.wasm', moduleBytes);
       tellCanvasSize();
       stats.state = 'running';
       stats.runs = 1;
       canvas.focus();
+      programMain(0, 0).catch(error => fail('Program przerwał pracę: ' + (error && error.message)));
     },
     print: text => console.log(text),
     printErr: text => console.error(text),

@@ -64,10 +64,16 @@ foreach(lesson 32 33 34 35)
   list(APPEND TASTO_WEB_PRELOAD "SHELL:--preload-file ${CMAKE_BINARY_DIR}/TAST.L${lesson}@/tasto/TAST.L${lesson}")
 endforeach()
 # emmalloc: the smaller of emscripten's allocators (the program allocates little after its start).
+# The program's waits suspend the module (JSPI, web/glue_prelude.js) rather than unwind it
+# (ASYNCIFY, which rewrote nearly every function of it: twice the module's size, and a
+# slower start in the browser's first compile). page.js runs main
+# itself (INVOKE_RUN=0), through WebAssembly.promising, and finds it and the async imports
+# by their names (DECLARE_ASM_MODULE_EXPORTS=0 keeps the module's import and export names).
 target_link_options(tastopisarz-web PRIVATE
   -sMALLOC=emmalloc
-  -sASYNCIFY=1
-  -sASYNCIFY_STACK_SIZE=65536
+  -sDECLARE_ASM_MODULE_EXPORTS=0
+  -sINVOKE_RUN=0
+  --extern-pre-js ${CMAKE_SOURCE_DIR}/web/glue_prelude.js
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_tasto_web_key,_tasto_web_blur,_tasto_web_resize,_tasto_web_audio,_tasto_web_audio_start,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log,_tasto_web_preference,_tasto_web_with_preference
@@ -76,6 +82,7 @@ target_link_options(tastopisarz-web PRIVATE
 foreach(lesson 32 33 34 35)
   set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/TAST.L${lesson})
 endforeach()
+set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/glue_prelude.js)
 
 # The icons of the web app manifest, drawn as the desktop's are (tools/make_icons.cpp).
 add_executable(tasto-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)

@@ -250,6 +250,18 @@ test('a changed program module stops at the start-up check, and the page offers 
   await context.close();
 });
 
+test('a browser that cannot suspend WebAssembly (no JSPI) is told so beside the screen', async () => {
+  const context = await site.browser.newContext();
+  await context.addInitScript(() => { delete WebAssembly.Suspending; });
+  const page = await visit(context);
+  await page.waitForFunction(() => window.tastopisarz.stats().state === 'failed');
+  assert.ok(await page.isVisible('#failure'));
+  assert.match(await page.textContent('#failure'), /nie obsługuje zawieszania WebAssembly \(JSPI\)/);
+  assert.equal((await stats(page)).frames, 0);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('the page keeps the keys the program takes from the browser and lets go of held keys on blur', async () => {
   const { context, page } = await atTheMenu({ viewport: { width: 1480, height: 880 } });
   await page.evaluate(() => {

@@ -20,7 +20,7 @@ export async function start() {
   };
 }
 
-export async function screen(page) { return page.evaluate(() => window.tastopisarz.screenText()); }
+export async function screen(page) { return page.evaluate(() => (window.tastopisarz ? window.tastopisarz.screenText() : '')); }
 export async function attributes(page) { return page.evaluate(() => window.tastopisarz.screenAttributes()); }
 export async function stats(page) { return page.evaluate(() => window.tastopisarz.stats()); }
 export function row(text, number) { return text.split('\n')[number - 1]; }

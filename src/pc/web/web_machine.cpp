@@ -60,13 +60,23 @@ void WebMachine::CanvasResized(int width, int height) {
 void WebMachine::Resize(int width, int height) {
   if (width == 0) {
     scaler_.reset();
-    area_ = {};
+    area_.reset();
     tasto_web_picture_at(0, 0, kDisplayWidth, kDisplayHeight);
   } else {
     scaler_ = std::make_unique<PictureScaler>(width, height, kCanvasFormat);
-    // The margins stay black; the picture is drawn below, or by the first Present.
-    area_.assign(static_cast<std::size_t>(width) * height, kCanvasFormat.opaque_bits);
     const PixelRect picture = scaler_->Picture();
+    // Only the margins are filled (black) now: every pixel of the picture is drawn below, or
+    // by the first Present, before the page is handed any of it (a canvas of a large screen
+    // has millions of pixels, and this runs in the program's start).
+    area_.reset(new std::uint32_t[static_cast<std::size_t>(width) * height]);  // not zeroed
+    const auto fill = [&](int x, int y, int w, int h) {
+      for (int row = y; row < y + h; ++row)
+        std::fill_n(area_.get() + static_cast<std::size_t>(row) * width + x, w, kCanvasFormat.opaque_bits);
+    };
+    fill(0, 0, width, picture.y);
+    fill(0, picture.y + picture.height, width, height - picture.y - picture.height);
+    fill(0, picture.y, picture.x, picture.height);
+    fill(picture.x + picture.width, picture.y, width - picture.x - picture.width, picture.height);
     tasto_web_picture_at(picture.x, picture.y, picture.width, picture.height);
   }
   // What was shown is shown again at the new size, before the screen's next change.
@@ -126,8 +136,8 @@ void WebMachine::Flush() { Present(false); }
 void WebMachine::Show(int x, int y, int width, int height) {
   if (scaler_) {
     const PixelRect pixels = scaler_->PixelsOf(x, y, width, height);
-    scaler_->Draw(dots_, pixels, area_.data(), scaler_->AreaWidth());
-    tasto_web_present(area_.data(), pixels.x, pixels.y, pixels.width, pixels.height, scaler_->AreaWidth(),
+    scaler_->Draw(dots_, pixels, area_.get(), scaler_->AreaWidth());
+    tasto_web_present(area_.get(), pixels.x, pixels.y, pixels.width, pixels.height, scaler_->AreaWidth(),
                       scaler_->AreaHeight());
     return;
   }

@@ -4,8 +4,9 @@
 // page has fewer pixels, which the browser shrinks; the keyboard read by physical key (pc/web/web_keys.h);
 // the speaker as a square wave (pc/speaker_wave.h) that the page's audio output pulls.
 //
-// The program's blocking flow stays as it is: a wait gives the browser its turn (ASYNCIFY)
-// until the deadline, the next key or the next blink, so a waiting program costs nothing.
+// The program's blocking flow stays as it is: a wait gives the browser its turn (the module
+// is suspended by the browser, JSPI: page.js) until the deadline, the next key or the next
+// blink, so a waiting program costs nothing.
 // The page (web/page.js) provides Module.tasto: present, wait, sound. The program's files
 // are the file layer's (files/browser_store.h keeps them in the browser).
 #pragma once
@@ -78,7 +79,7 @@ class WebMachine : public Machine {
   std::vector<std::uint8_t> dots_;         // what the canvas shows
   std::vector<std::uint8_t> rgba_;         // the dots as the page's pixels, unscaled
   std::unique_ptr<PictureScaler> scaler_;  // when the canvas has room for the picture
-  std::vector<std::uint32_t> area_;        // the canvas's pixels (RGBA bytes), scaled
+  std::unique_ptr<std::uint32_t[]> area_;  // the canvas's pixels (RGBA bytes), scaled
   ShownScreen shown_;  // what dots_ and the canvas show
   PresentPolicy policy_;
   std::unique_ptr<SpeakerWave> wave_;
