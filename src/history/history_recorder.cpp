@@ -58,15 +58,19 @@ std::string MoveAside(const std::string& path, std::time_t now) {
 
 Recorder::Recorder(Options options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = [] { return std::time(nullptr); };
-  if (options_.background) {
-    // The writer takes no signals: they stay with the threads of the program, whose handlers
-    // expect them there (the terminal's given back on SIGTERM).
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    worker_ = std::thread([this] { Work(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  }
+}
+
+void Recorder::StartWriter() {
+  // The writer begins with the first run handed over: a start of the program that records
+  // nothing makes no thread.
+  if (worker_.joinable()) return;
+  // The writer takes no signals: they stay with the threads of the program, whose handlers
+  // expect them there (the terminal's given back on SIGTERM).
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  worker_ = std::thread([this] { Work(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 Recorder::~Recorder() {
@@ -91,6 +95,7 @@ void Recorder::Record(const RunRecord& run) {
     Write(runs);
     return;
   }
+  StartWriter();
   {
     std::lock_guard lock(mutex_);
     queue_.push_back({run, at, std::nullopt});
@@ -104,6 +109,7 @@ void Recorder::Record(StoredRun run) {
     Write(runs);
     return;
   }
+  StartWriter();
   {
     std::lock_guard lock(mutex_);
     const std::time_t at = static_cast<std::time_t>(run.at);

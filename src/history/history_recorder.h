@@ -55,6 +55,7 @@ class Recorder {
     std::time_t at;
     std::optional<StoredRun> stored;  // when handed over as such
   };
+  void StartWriter();
   void Work();
   void Write(std::vector<StoredRun>& runs);
   void Say(const std::string& text);
