@@ -16,7 +16,15 @@ gtypist: a drill of the home keys, typed right):
   RSS in the lesson      VmRSS after the keys (ours: with the click sounding through ALSA's
                          library, its default device ALSA's null device)
   CPU 10-30 s after      user + system time from 10 to 30 s after the last key, share of a core
-each printed beside gtypist's with the ratio ours / gtypist and the target.
+each printed beside gtypist's with the ratio ours / gtypist and the target. The lesson keys go
+to the two programs in turn, so that both meet the same load. Two floors are printed under our
+lesson figures, with the ratio ours / floor:
+  key to last byte       the click's 1 ms (which must never be shorter) plus gtypist's median
+                         key to last byte in the same run: a terminal program's whole round
+                         trip for a key on this machine
+  bytes                  the median over our answers of the fewest bytes any standard encoding
+                         of the cells each one changed could take (bench/terminal_floor.py
+                         says under which assumptions)
 
   bench/terminal_bench.py [BUILD_DIR]      (default build/; not part of the tests)
 gtypist gets its keys in the terminal's legacy encoding (it does not speak the protocol)."""
@@ -31,6 +39,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "terminal"))
 import fake_kitty  # noqa: E402
+import terminal_floor  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 # The lesson keys timed: all but the last of a 40-character drill line (the last would end
@@ -98,39 +107,42 @@ def key_latencies(kitty, presses):
 QUIET = 0.01
 
 
-def lesson_answers(kitty, presses):
-    """Writes each key (press, then its release after the answer) and times its answer:
-    every byte that comes without a pause of QUIET seconds. Returns the key-to-last-byte
-    times in ms, the answers' bytes and the reads they came in."""
-    times, sizes, pieces = [], [], []
-    for press, release in presses:
-        settle(kitty, 0.05)
-        started = time.perf_counter()
-        os.write(kitty.fd, press.encode())
-        last, size, reads = None, 0, 0
-        limit = started + 1.0
-        while time.perf_counter() < limit:
-            wait = QUIET if last is not None else limit - time.perf_counter()
-            r, _, _ = select.select([kitty.fd], [], [], max(wait, 0))
-            if not r:
-                if last is not None:
-                    break
-                continue
-            data = os.read(kitty.fd, 65536)
-            last = time.perf_counter()
-            size += len(data)
-            reads += 1
-            kitty.output += data
-            kitty.screen.feed(data)
-        if last is not None:
-            times.append((last - started) * 1000)
-            sizes.append(size)
-            pieces.append(reads)
-        if release:
-            os.write(kitty.fd, release.encode())
-        # What the key started (a wrong key's tone and its handling) is over before the next.
-        time.sleep(0.25 if release else 0.1)
-    return times, sizes, pieces
+def screen_state(screen):
+    """What the model terminal shows, for terminal_floor.lower_bound."""
+    return {"cells": [row[:] for row in screen.cells], "pens": [row[:] for row in screen.pens],
+            "x": screen.x, "y": screen.y, "pen": screen.pen, "shifted": screen.sets[screen.shifted],
+            "cursor_shown": screen.cursor_shown}
+
+
+def lesson_answer(kitty, press, release):
+    """Writes a key (its press, then its release after the answer) and times its answer:
+    every byte that comes without a pause of QUIET seconds. Returns the key-to-last-byte time
+    in ms (None without an answer), the answer's bytes, the reads it came in and the screen
+    before and after it."""
+    settle(kitty, 0.05)
+    before = screen_state(kitty.screen)
+    started = time.perf_counter()
+    os.write(kitty.fd, press.encode())
+    last, size, reads = None, 0, 0
+    limit = started + 1.0
+    while time.perf_counter() < limit:
+        wait = QUIET if last is not None else limit - time.perf_counter()
+        r, _, _ = select.select([kitty.fd], [], [], max(wait, 0))
+        if not r:
+            if last is not None:
+                break
+            continue
+        data = os.read(kitty.fd, 65536)
+        last = time.perf_counter()
+        size += len(data)
+        reads += 1
+        kitty.output += data
+        kitty.screen.feed(data)
+    answer = ((last - started) * 1000 if last is not None else None, size, reads, before,
+              screen_state(kitty.screen))
+    if release:
+        os.write(kitty.fd, release.encode())
+    return answer
 
 
 def vm_rss_kb(pid):
@@ -141,11 +153,14 @@ def vm_rss_kb(pid):
     return 0
 
 
-def lesson_report(name, times, sizes, pieces, rss_kb, cpu):
-    times = sorted(times)
+def lesson_report(name, answers, rss_kb, cpu, floor=False):
+    answers = [a for a in answers if a[0] is not None]
+    times = sorted(a[0] for a in answers)
     figures = {"last": statistics.median(times), "p95": times[int(len(times) * 0.95) - 1],
-               "bytes": statistics.median(sizes), "pieces": statistics.median(pieces), "rss": rss_kb / 1024,
-               "cpu": cpu}
+               "bytes": statistics.median(a[1] for a in answers),
+               "pieces": statistics.median(a[2] for a in answers), "rss": rss_kb / 1024, "cpu": cpu}
+    if floor:
+        figures["floor bytes"] = statistics.median(terminal_floor.lower_bound(a[3], a[4]) for a in answers)
     print("%-22s lesson key to last byte median %.3f ms (95th %.3f, %d keys)   bytes %d   reads %d   "
           "RSS %.2f MiB   CPU 10-30 s after %.3f %%" % (name, figures["last"], figures["p95"], len(times),
                                                        figures["bytes"], figures["pieces"], figures["rss"], cpu))
@@ -164,26 +179,35 @@ def report(name, frame, peak, median, p95, count, cpu):
     return {"frame": frame, "peak": peak / 1024, "menu key": median, "waiting": cpu}
 
 
-# The table's rows: (key, what, unit, target for ours or None).
+# The table's rows: (key, what, unit, target for ours or None). The floor rows are ours alone:
+# what no program could go under in the same run (see main).
 ROWS = [("frame", "start to first frame", "ms", 8), ("menu key", "menu key to frame, median", "ms", None),
-        ("last", "lesson key to last byte, median", "ms", 1.2), ("p95", "lesson key to last byte, 95th", "ms", None),
-        ("bytes", "bytes per lesson key, median", "B", 120), ("pieces", "reads per lesson key, median", "", 2),
+        ("last", "lesson key to last byte, median", "ms", 1.2),
+        ("floor last", "  floor: 1 ms click + gtypist's answer", "ms", None),
+        ("p95", "lesson key to last byte, 95th", "ms", None),
+        ("bytes", "bytes per lesson key, median", "B", 120),
+        ("floor bytes", "  floor: fewest bytes for those cells", "B", None),
+        ("pieces", "reads per lesson key, median", "", 2),
         ("rss", "RSS in the lesson", "MiB", 6), ("cpu", "CPU 10-30 s after the last key", "%", None)]
 
 
 def table(ours, peer):
-    print("%-34s %10s %10s %8s %8s" % ("", "ours", "gtypist", "ratio", "target"))
+    print("%-40s %10s %10s %8s %8s" % ("", "ours", "gtypist", "ratio", "target"))
     for key, what, unit, target in ROWS:
         mine = ours.get(key)
-        theirs = peer.get(key) if peer else None
+        if mine is None:
+            continue
+        theirs = peer.get(key) if peer and not key.startswith("floor") else None
         ratio = "%.2f" % (mine / theirs) if theirs else "-"
-        print("%-34s %10s %10s %8s %8s" % (
-            what + (" (%s)" % unit if unit else ""), "%.3f" % mine if mine is not None else "-",
-            "%.3f" % theirs if theirs is not None else "-", ratio,
-            "<= %g" % target if target is not None else ""))
+        if key.startswith("floor"):
+            ratio = "%.2f" % (ours[key.split()[1]] / mine)  # ours / the floor
+        print("%-40s %10s %10s %8s %8s" % (
+            what + (" (%s)" % unit if unit else ""), "%.3f" % mine, "%.3f" % theirs if theirs is not None else "-",
+            ratio, "<= %g" % target if target is not None else ""))
 
 
-def bench_tastopisarz(build, work):
+def start_tastopisarz(build, work):
+    """The menu's figures, then the program in lesson 22 with the keys that type its drill."""
     folder = os.path.join(work, "program")
     os.makedirs(folder)
     shutil.copy(os.path.join(build, "tastopisarz"), folder)
@@ -231,19 +255,12 @@ def bench_tastopisarz(build, work):
     unknown = [k for k in keys if k not in fake_kitty.KEYS]
     if unknown:
         sys.exit("cannot type %r of the drill %r" % (unknown, drill))
-    presses = [(fake_kitty.key_sequence(k, 1), fake_kitty.key_sequence(k, 3)) for k in keys]
-    times, sizes, pieces = lesson_answers(kitty, presses)
-    # Every key was right: the arrow (row 18) stands under the last character typed + 1.
-    if kitty.screen.row(18).find("\u2191") != 2 * LESSON_KEYS:
-        sys.exit("the arrow is not where the keys typed took it: %r" % kitty.screen.row(18))
-    rss = vm_rss_kb(kitty.pid)
-    time.sleep(10)
-    lesson = lesson_report("tastopisarz", times, sizes, pieces, rss, idle_cpu(kitty.pid, 20.0))
-    kitty.kill()
-    return {**menu, **lesson}
+    return menu, kitty, [(fake_kitty.key_sequence(k, 1), fake_kitty.key_sequence(k, 3)) for k in keys]
 
 
-def bench_gtypist(work):
+def start_gtypist(work):
+    """gtypist's menu figures, then gtypist in a drill of the home keys with the keys that
+    type it right; None when it is not installed."""
     gtypist = shutil.which("gtypist")
     if not gtypist:
         print("gtypist is not installed (apt-get install gtypist): no side-by-side figures")
@@ -262,7 +279,6 @@ def bench_gtypist(work):
     cpu = idle_cpu(kitty.pid)
     menu = report("gtypist", frame, peak_kb(kitty.pid), median, p95, count, cpu)
     kitty.kill()
-    # A drill of the home keys, typed right.
     drill = os.path.join(work, "drill.typ")
     text = "asdf jkl; " * 30
     with open(drill, "w") as f:
@@ -271,23 +287,44 @@ def bench_gtypist(work):
             f.write(" :%s\n" % text[k * 70 % 10:][:70].rstrip())
     kitty = fake_kitty.FakeKitty([gtypist, drill], work, answer=False, env=env)
     settle(kitty, 1.0)
-    typed = [c for c in text[:LESSON_KEYS]]
-    times, sizes, pieces = lesson_answers(kitty, [(c, "") for c in typed])
-    rss = vm_rss_kb(kitty.pid)
-    time.sleep(10)
-    lesson = lesson_report("gtypist", times, sizes, pieces, rss, idle_cpu(kitty.pid, 20.0))
-    kitty.kill()
-    return {**menu, **lesson}
+    return menu, kitty, [(c, "") for c in text[:LESSON_KEYS]]
 
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     work = tempfile.mkdtemp()
     try:
-        ours = bench_tastopisarz(build, work)
-        peer = bench_gtypist(work)
+        ours_menu, ours, ours_keys = start_tastopisarz(build, work)
+        peer_start = start_gtypist(work)
+        # The lesson keys in turn, one to each program, so that both meet the same load.
+        ours_answers, peer_answers = [], []
+        for i in range(LESSON_KEYS):
+            ours_answers.append(lesson_answer(ours, *ours_keys[i]))
+            # What the key started (the release's round, a wrong key's tone) is over before the next.
+            time.sleep(0.25)
+            if peer_start:
+                peer_answers.append(lesson_answer(peer_start[1], *peer_start[2][i]))
+                time.sleep(0.1)
+        # Every key was right: the arrow (row 18) stands under the last character typed + 1.
+        if ours.screen.row(18).find("\u2191") != 2 * LESSON_KEYS:
+            sys.exit("the arrow is not where the keys typed took it: %r" % ours.screen.row(18))
+        kitties = [ours] + ([peer_start[1]] if peer_start else [])
+        rss = [vm_rss_kb(k.pid) for k in kitties]
+        time.sleep(10)
+        before = [cpu_seconds(k.pid) for k in kitties]
+        time.sleep(20)
+        cpu = [(cpu_seconds(k.pid) - b) / 20 * 100 for k, b in zip(kitties, before)]
+        ours_figures = {**ours_menu, **lesson_report("tastopisarz", ours_answers, rss[0], cpu[0], floor=True)}
+        peer = None
+        if peer_start:
+            peer = {**peer_start[0], **lesson_report("gtypist", peer_answers, rss[1], cpu[1])}
+            # The floor of the key's time: the click's 1 ms (which must never be shorter) plus
+            # a terminal program's whole round trip for a key, gtypist's, in the same run.
+            ours_figures["floor last"] = 1.0 + peer["last"]
+        for k in kitties:
+            k.kill()
         print()
-        table(ours, peer)
+        table(ours_figures, peer)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -74,6 +74,33 @@ TEST(CellPainter, AHiddenCursorIsNeitherMovedNorHiddenAgain) {
   EXPECT_EQ(out, "");
 }
 
+// Boxes changed side by side in the same rows are each written whole, the one nearest the
+// cursor first, rather than row by row taking turns between them.
+TEST(CellPainter, RegionsAreWrittenWholeTheNearestFirst) {
+  pc::TextScreen screen;
+  pc::Font font;
+  pc::CellPainter painter;
+  std::string out;
+  painter.Paint(screen, font, out, false);
+  // The cursor left at row 18 (hidden), then a 3 x 3 box at columns 5-7 and one at 70-72 of
+  // rows 2-4, and one cell beside the cursor.
+  screen.GoTo(10, 18);
+  screen.SetAttribute(0x1E);
+  screen.Put('#');
+  out.clear();
+  painter.Paint(screen, font, out, false);
+  for (const int column : {5, 70})
+    for (int row = 2; row <= 4; ++row) {
+      screen.GoTo(column, row);
+      screen.Write("abc");
+    }
+  screen.GoTo(9, 18);
+  screen.Put('*');
+  out.clear();
+  painter.Paint(screen, font, out, false);
+  EXPECT_EQ(out, "\b\b*\x1b[2;5Habc\n\b\b\babc\n\b\b\babc\x1b[2;70Habc\n\b\b\babc\n\b\b\babc");
+}
+
 // Each move is the shortest that gets there from where the terminal's cursor is.
 TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
   pc::TextScreen screen;
@@ -86,7 +113,8 @@ TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
   };
   // clang-format off
   const Case cases[] = {
-      {10, 5, 11, 5, "\x1b[C"},   {10, 5, 14, 5, "\x1b[4C"},  {10, 5, 9, 5, "\x1b[D"},
+      {10, 5, 11, 5, "\x1b[C"},   {10, 5, 14, 5, "\x1b[4C"},  {10, 5, 9, 5, "\b"},
+      {10, 5, 7, 5, "\b\b\b"},    {20, 5, 16, 5, "\x1b[4D"},  {10, 5, 8, 6, "\n\b\b"},
       {10, 5, 1, 5, "\r"},        {70, 5, 20, 5, "\x1b[20G"}, {10, 5, 10, 6, "\n"},
       {10, 5, 10, 2, "\x1b[3A"},  {10, 20, 10, 3, "\x1b[3d"},  {10, 15, 1, 16, "\r\n"},
       {10, 5, 1, 7, "\x1b[7H"},   {10, 5, 30, 7, "\x1b[7;30H"}, {70, 5, 72, 5, "\x1b[2C"},   {20, 15, 21, 16, "\n\x1b[C"}, {10, 5, 12, 6, "\n\x1b[2C"},
@@ -143,8 +171,8 @@ TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
 }
 
 // A terminal that reads the sequences the painter writes (placements absolute and relative,
-// colours, the clear, the wait to wrap after the last column): what it shows must be the
-// screen, whatever changed and wherever the cursor was, at any origin.
+// backspaces, colours, the clear, the wait to wrap after the last column): what it shows
+// must be the screen, whatever changed and wherever the cursor was, at any origin.
 class ModelTerminal {
  public:
   ModelTerminal(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows) {}
@@ -184,6 +212,12 @@ class ModelTerminal {
       }
       if (c == '\r') {
         x_ = 0;
+        wrap_ = false;
+        ++i;
+        continue;
+      }
+      if (c == '\b') {
+        x_ = std::max(x_ - 1, 0);
         wrap_ = false;
         ++i;
         continue;

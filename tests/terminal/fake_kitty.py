@@ -114,6 +114,8 @@ class Screen:
                 self.x = 0
             elif c == "\n":
                 self.y = min(self.y + 1, self.rows - 1)
+            elif c == "\b":
+                self.x = max(self.x - 1, 0)
             elif c in "\x0e\x0f":
                 self.shifted = 1 if c == "\x0e" else 0
             elif c >= " ":

@@ -1,6 +1,7 @@
 #include "pc/terminal/cell_painter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pc {
 namespace {
@@ -95,11 +96,18 @@ void CellPainter::Invalidate(int origin_column, int origin_row) {
 
 void CellPainter::MoveTo(int column, int row, std::string& out) {
   if (column == cursor_column_ && row == cursor_row_) return;
+  char best[24];
+  out.append(best, Move(cursor_column_, cursor_row_, column, row, best));
+  cursor_column_ = column;
+  cursor_row_ = row;
+}
+
+std::size_t CellPainter::Move(int cursor_column, int cursor_row, int column, int row, char* best) const {
+  if (column == cursor_column && row == cursor_row) return 0;
   // The terminal's own row and column, counted from 1.
   const int to_row = origin_row_ + row - 1, to_column = origin_column_ + column - 1;
   // The shortest of the sequences that get there, each of one or two parts (a parameter of
   // 1 left out: it is the default). From an unknown place only the absolute one will do.
-  char best[24];
   std::size_t best_size = 0;
   auto consider = [&](std::string_view lead, int n, char final, int second_n = 0, char second_final = 0) {
     char bytes[24];
@@ -126,8 +134,8 @@ void CellPainter::MoveTo(int column, int row, std::string& out) {
     best_size += AppendNumber(best + best_size, to_column);
   }
   best[best_size++] = 'H';
-  if (cursor_row_ != 0) {
-    const int rows_down = row - cursor_row_, columns_right = column - cursor_column_;
+  if (cursor_row != 0) {
+    const int rows_down = row - cursor_row, columns_right = column - cursor_column;
     const char sideways = columns_right > 0 ? 'C' : 'D';  // CUF, CUB
     const int columns = columns_right > 0 ? columns_right : -columns_right;
     // A line feed is one row down in the same column (the raw terminal adds no carriage
@@ -142,6 +150,10 @@ void CellPainter::MoveTo(int column, int row, std::string& out) {
         consider("\n\x1b[", columns, sideways);
       }
     }
+    // Backspaces for a step or three to the left, on this row or after a line feed.
+    const std::string_view backspaces = std::string_view("\n\b\b\b").substr(rows_down == 1 ? 0 : 1);
+    if (columns_right < 0 && columns <= 3 && rows_down >= 0 && rows_down <= 1)
+      consider(backspaces.substr(0, rows_down + columns), 0, 0);
     if (rows_down == 0) {
       if (to_column == 1) consider("\r", 0, 0);
       consider("\x1b[", to_column, 'G');  // CHA
@@ -160,9 +172,7 @@ void CellPainter::MoveTo(int column, int row, std::string& out) {
       }
     }
   }
-  out.append(best, best_size);
-  cursor_column_ = column;
-  cursor_row_ = row;
+  return best_size;
 }
 
 bool CellPainter::PenFits(std::uint8_t attr, bool foreground_matters) const {
@@ -271,6 +281,119 @@ void CellPainter::FillGap(int column, int row, std::string& out) {
   cursor_column_ = column;
 }
 
+void CellPainter::OrderByRegions(int cursor_to) {
+  // Runs of cells along a row, joined across short gaps, and runs in the rows below that
+  // overlap them make a region (a key of the keyboard picture, the arrow): each region is
+  // written whole, row by row, before the next, rather than the rows of two regions side by
+  // side taking turns (a move across and a colour change each time).
+  constexpr int kJoinGap = 3;
+  runs_.clear();
+  for (std::size_t k = 0; k < order_.size(); ++k) {
+    const int index = order_[k], row = index / TextScreen::kColumns, column = index % TextScreen::kColumns;
+    if (!runs_.empty() && runs_.back().row == row && column - runs_.back().last_column <= kJoinGap + 1) {
+      runs_.back().last_column = column;
+      ++runs_.back().count;
+      continue;
+    }
+    runs_.push_back({static_cast<int>(k), 1, row, column, column, static_cast<int>(runs_.size())});
+  }
+  const auto root = [&](int i) {
+    while (runs_[i].region != i) i = runs_[i].region = runs_[runs_[i].region].region;
+    return i;
+  };
+  bool joined_all = true;
+  for (std::size_t i = 0, above = 0; i < runs_.size(); ++i) {
+    while (runs_[above].row < runs_[i].row - 1) ++above;
+    for (std::size_t j = above; j < i && runs_[j].row == runs_[i].row - 1; ++j) {
+      if (runs_[j].first_column > runs_[i].last_column || runs_[i].first_column > runs_[j].last_column)
+        continue;
+      const int a = root(static_cast<int>(i)), b = root(static_cast<int>(j));
+      runs_[std::max(a, b)].region = std::min(a, b);
+    }
+    joined_all = joined_all && root(static_cast<int>(i)) == 0;
+  }
+  if (joined_all) return;  // one region: row by row as it stands
+  // The runs of each region together, in their own order.
+  for (std::size_t i = 0; i < runs_.size(); ++i) runs_[i].region = root(static_cast<int>(i));
+  std::stable_sort(runs_.begin(), runs_.end(),
+                   [](const Run& a, const Run& b) { return a.region < b.region; });
+  regions_.clear();
+  for (std::size_t i = 0; i < runs_.size(); ++i)
+    if (i == 0 || runs_[i].region != runs_[i - 1].region) regions_.push_back({static_cast<int>(i), 0, false});
+  for (std::size_t r = 0; r < regions_.size(); ++r)
+    regions_[r].end = r + 1 < regions_.size() ? regions_[r + 1].first_run : static_cast<int>(runs_.size());
+  // The regions one after the other, each time the one the cursor and the colours get to
+  // most cheaply (the cursor stays where the last answer left it when it is hidden); in the
+  // order of their first cells when there are too many to weigh.
+  constexpr std::size_t kMostWeighed = 32;
+  int column = cursor_column_, row = cursor_row_, foreground = pen_.foreground, background = pen_.background;
+  reordered_.clear();
+  for (std::size_t done = 0; done < regions_.size(); ++done) {
+    std::size_t pick = done;
+    if (regions_.size() <= kMostWeighed) {
+      std::size_t least = SIZE_MAX;
+      for (std::size_t r = 0; r < regions_.size(); ++r) {
+        if (regions_[r].taken) continue;
+        const int first = order_[runs_[regions_[r].first_run].first];
+        const std::uint8_t attr = wanted_[first].attr;
+        char bytes[24];
+        const std::size_t cost =
+            Move(column, row, first % TextScreen::kColumns + 1, first / TextScreen::kColumns + 1, bytes) +
+            ((attr & 0x0F) != foreground || ((attr >> 4) & 0x07) != background ? 5 : 0);
+        if (cost < least) least = cost, pick = r;
+      }
+    }
+    Region& region = regions_[pick];
+    region.taken = true;
+    for (int run = region.first_run; run < region.end; ++run)
+      reordered_.insert(reordered_.end(), order_.begin() + runs_[run].first,
+                        order_.begin() + runs_[run].first + runs_[run].count);
+    const int last = reordered_.back();
+    column = last % TextScreen::kColumns + 2;
+    row = last / TextScreen::kColumns + 1;
+    if (column > TextScreen::kColumns) column = row = 0;
+    foreground = wanted_[last].attr & 0x0F;
+    background = (wanted_[last].attr >> 4) & 0x07;
+    if (regions_.size() > kMostWeighed) {
+      for (std::size_t r = done + 1; r < regions_.size(); ++r) {
+        Region& next = regions_[r];
+        for (int run = next.first_run; run < next.end; ++run)
+          reordered_.insert(reordered_.end(), order_.begin() + runs_[run].first,
+                            order_.begin() + runs_[run].first + runs_[run].count);
+      }
+      break;
+    }
+  }
+  // Kept only where it comes out shorter than row by row.
+  if (Estimate(reordered_, cursor_to) < Estimate(order_, cursor_to)) order_.swap(reordered_);
+}
+
+std::size_t CellPainter::Estimate(const std::vector<std::int16_t>& order, int cursor_to) const {
+  // The moves and colour changes the order needs: a jump to each cell that does not follow
+  // the one before, an SGR wherever the colours change, the cursor's move at the end.
+  std::size_t bytes = 0;
+  int column = cursor_column_, row = cursor_row_;
+  int foreground = pen_.foreground, background = pen_.background;
+  char scratch[24];
+  for (const int index : order) {
+    const int to_column = index % TextScreen::kColumns + 1, to_row = index / TextScreen::kColumns + 1;
+    bytes += Move(column, row, to_column, to_row, scratch);
+    const std::uint8_t attr = wanted_[index].attr;
+    const bool blank = wanted_[index].ch == u' ' || wanted_[index].ch == u'\u00A0';
+    const int new_foreground = blank ? foreground : attr & 0x0F, new_background = (attr >> 4) & 0x07;
+    if (new_foreground != foreground || new_background != background)
+      bytes += new_foreground != foreground && new_background != background ? 8 : 5;
+    foreground = new_foreground;
+    background = new_background;
+    column = to_column == TextScreen::kColumns ? 0 : to_column + 1;
+    row = to_column == TextScreen::kColumns ? 0 : to_row;
+  }
+  if (cursor_to >= 0)
+    bytes += Move(column, row, cursor_to % TextScreen::kColumns + 1, cursor_to / TextScreen::kColumns + 1,
+                  scratch);
+  return bytes;
+}
+
 void CellPainter::Paint(const TextScreen& screen, const Font& font,
                         const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates,
                         std::string& out, bool cursor_shown) {
@@ -286,33 +409,40 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
     charset_ = Charset::kAscii;
     cursor_column_ = cursor_row_ = 0;
   }
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const int index = (row - 1) * TextScreen::kColumns + (column - 1);
-      if (valid_ && !candidates[index]) continue;
-      const Cell& cell = screen.At(column, row);
-      const Shown now{PrintableOf(font.UnicodeOf(cell.ch)), cell.attr};
-      Shown& shown = shown_[index];
-      if (valid_ && shown == now) continue;
-      // A blank shows only its background: its foreground and blink need not be set.
-      const bool foreground_matters = now.ch != u' ' && now.ch != u'\u00A0';
-      if (!last_.empty() && now.ch == last_ch_ && column == cursor_column_ && row == cursor_row_ &&
-          PenFits(now.attr, foreground_matters)) {
-        ++repeats_;  // the same character right after itself in the same colours
-      } else {
-        FlushRepeats(out);
-        FillGap(column, row, out);
-        MoveTo(column, row, out);
-        SetColours(now.attr, foreground_matters, out);
-        Put(now.ch, out);
-        last_ch_ = now.ch;
-      }
-      shown = now;
-      ++cells_written_;
-      // After the last column the terminal's cursor waits to wrap: place it anew.
-      if (column == TextScreen::kColumns) cursor_column_ = cursor_row_ = 0;
-      else ++cursor_column_;
+  order_.clear();
+  for (int index = 0; index < TextScreen::kColumns * TextScreen::kRows; ++index) {
+    if (valid_ && !candidates[index]) continue;
+    const Cell& cell = screen.At(index % TextScreen::kColumns + 1, index / TextScreen::kColumns + 1);
+    const Shown now{PrintableOf(font.UnicodeOf(cell.ch)), cell.attr};
+    if (valid_ && shown_[index] == now) continue;
+    wanted_[index] = now;
+    order_.push_back(static_cast<std::int16_t>(index));
+  }
+  if (valid_)
+    OrderByRegions(cursor_shown ? (screen.Row() - 1) * TextScreen::kColumns + screen.Column() - 1 : -1);
+  for (const int index : order_) {
+    const int column = index % TextScreen::kColumns + 1, row = index / TextScreen::kColumns + 1;
+    const Shown& now = wanted_[index];
+    // A blank shows only its background: its foreground and blink need not be set.
+    const bool foreground_matters = now.ch != u' ' && now.ch != u'\u00A0';
+    if (!last_.empty() && now.ch == last_ch_ && column == cursor_column_ && row == cursor_row_ &&
+        PenFits(now.attr, foreground_matters)) {
+      ++repeats_;  // the same character right after itself in the same colours
+    } else {
+      FlushRepeats(out);
+      FillGap(column, row, out);
+      MoveTo(column, row, out);
+      SetColours(now.attr, foreground_matters, out);
+      Put(now.ch, out);
+      last_ch_ = now.ch;
     }
+    shown_[index] = now;
+    ++cells_written_;
+    // After the last column the terminal's cursor waits to wrap: place it anew.
+    if (column == TextScreen::kColumns)
+      cursor_column_ = cursor_row_ = 0;
+    else
+      ++cursor_column_;
   }
   FlushRepeats(out);
   valid_ = true;

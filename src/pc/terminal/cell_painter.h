@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/font.h"
 #include "pc/text_screen.h"
@@ -55,6 +56,9 @@ class CellPainter {
   };
   enum class Charset { kUnknown, kAscii, kLineDrawing };
   void MoveTo(int column, int row, std::string& out);
+  // The shortest move from the cursor at (cursor_column, cursor_row) (0: unknown) to
+  // (column, row), in screen cells, into bytes; returns its length.
+  std::size_t Move(int cursor_column, int cursor_row, int column, int row, char* bytes) const;
   // Do the terminal's colours already show attr (its background alone for a blank)?
   bool PenFits(std::uint8_t attr, bool foreground_matters) const;
   void SetColours(std::uint8_t attr, bool foreground_matters, std::string& out);
@@ -67,6 +71,11 @@ class CellPainter {
   // Writes the unchanged cells from the cursor up to (column, row) again where that is
   // shorter than moving over them.
   void FillGap(int column, int row, std::string& out);
+  // Puts the cells to write (order_, row by row) in the order of their regions where that
+  // is shorter; cursor_to: where the cursor goes at the end (by index), -1 nowhere.
+  void OrderByRegions(int cursor_to);
+  // About how many bytes of moves and colours the cells take in that order.
+  std::size_t Estimate(const std::vector<std::int16_t>& order, int cursor_to) const;
 
   bool valid_ = false;
   int origin_column_ = 1, origin_row_ = 1;
@@ -81,6 +90,20 @@ class CellPainter {
   int cursor_column_ = 0, cursor_row_ = 0;
   int cursor_shown_ = -1;  // is the terminal's cursor shown (-1: unknown)?
   int cells_written_ = 0;
+  // The cells a Paint writes (by index), in the order written, and what each is to show.
+  std::vector<std::int16_t> order_, reordered_;
+  std::array<Shown, TextScreen::kColumns * TextScreen::kRows> wanted_{};
+  struct Run {
+    int first, count;  // in order_
+    int row, first_column, last_column;
+    int region;  // the run that stands for its region (the union's parent while joining)
+  };
+  std::vector<Run> runs_;
+  struct Region {
+    int first_run, end;  // its runs in runs_, [first_run, end)
+    bool taken;
+  };
+  std::vector<Region> regions_;
 };
 
 // A page of plain text in place of the screen: the terminal cleared (default colours), the

@@ -220,8 +220,6 @@ void TerminalMachine::Redraw() {
   painter_.Invalidate((columns_ - TextScreen::kColumns) / 2 + 1, (rows_ - TextScreen::kRows) / 2 + 1);
   shown_.Invalidate();
   policy_.Forget();
-  frame_.clear();  // what was held for the screen before
-  holding_ = false;
 }
 
 void TerminalMachine::ShowEnlargeRequest() {
@@ -358,28 +356,24 @@ void TerminalMachine::Present(bool throttled, bool may_hold) {
   const Font& font = CharacterGenerator();
   // The terminal's own cursor and blinking stand for the VGA's.
   constexpr BlinkPhase kSteady{.cursor_on = false, .characters_on = true};
-  const bool changed = shown_.MayHaveChanged(screen, font, kSteady);
-  if (!changed && frame_.empty()) return;
+  if (!shown_.MayHaveChanged(screen, font, kSteady)) return;
   const std::uint64_t now = ElapsedMs();
   if (!holding_) held_from_ms_ = now;
   holding_ = true;
-  const bool hold = may_hold && now - held_from_ms_ < PresentPolicy::kFrameMs;
-  const bool due = policy_.Due(now, throttled);
-  // A wait that holds the changes back still turns them into bytes before it sleeps, so that
-  // its end has only the rest of the answer to draw; a poll draws only what it writes.
-  if (changed && (!throttled || (!hold && due))) {
-    shown_.Changes(screen, font, kSteady);
-    // The VGA's cursor shows nothing over a cell of its own colour (the program parks it on
-    // a full block): the terminal's is hidden there.
-    const int column = screen.Column(), row = screen.Row();
-    const bool cursor_shown = UnderlineShows(screen, font, {true, true}, column, row) ||
-                              UnderlineShows(screen, font, {true, false}, column, row);
-    painter_.Paint(screen, font, shown_.ChangedCells(), frame_, cursor_shown);
-  }
-  if (hold || !due) return;
+  // (What is held is drawn whole when it goes: the painter orders the regions of the whole
+  // answer, the arrow drawn after the click beside the one erased before it.)
+  if (may_hold && now - held_from_ms_ < PresentPolicy::kFrameMs) return;
+  if (!policy_.Due(now, throttled)) return;
   holding_ = false;
-  Write(frame_);
+  shown_.Changes(screen, font, kSteady);
   frame_.clear();
+  // The VGA's cursor shows nothing over a cell of its own colour (the program parks it on a
+  // full block): the terminal's is hidden there.
+  const int column = screen.Column(), row = screen.Row();
+  const bool cursor_shown = UnderlineShows(screen, font, {true, true}, column, row) ||
+                            UnderlineShows(screen, font, {true, false}, column, row);
+  painter_.Paint(screen, font, shown_.ChangedCells(), frame_, cursor_shown);
+  Write(frame_);
   policy_.Presented(now);
 }
 

@@ -93,8 +93,7 @@ class TerminalMachine : public Machine {
   void Redraw();
   // Writes what changed on the screen. throttled: at most once a frame (the program polls);
   // may_hold: not yet, when the changes have waited less than a frame (a key's answer is
-  // written whole when the program waits for the next key; a wait draws what it holds into
-  // frame_ all the same, and writes it with the rest).
+  // written whole when the program waits for the next key).
   void Present(bool throttled, bool may_hold);
   void Write(const std::string& bytes);
   // Waits (poll) on the terminal and the signal pipe; returns whether either is ready.
@@ -125,7 +124,7 @@ class TerminalMachine : public Machine {
   std::vector<TerminalEvent> events_;
   HeldKeys keys_;
   CellPainter painter_;
-  std::string frame_;  // drawn, not yet written
+  std::string frame_;
   ShownScreen shown_;  // the cells the terminal shows, for the painter
   PresentPolicy policy_;
   bool holding_ = false;  // changes not yet written, since held_from_ms_
