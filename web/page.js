@@ -34,7 +34,7 @@
   const kSilenceBeforeSuspendMs = 5000;
 
   // What the tests and the benchmark read; the page never acts on it.
-  const stats = { navigationToFirstFrameMs: null, frames: 0, lastFrameMs: null, runs: 0, state: 'loading',
+  const stats = { navigationToFirstFrameMs: null, navigationToMainMs: null, frames: 0, lastFrameMs: null, runs: 0, state: 'loading',
                   audioBuffers: 0, soundBuffers: 0, audioState: 'none' };
 
   // --- The screen: the canvas takes the room above the controls in device pixels, where the
@@ -332,6 +332,7 @@
       stats.state = 'running';
       stats.runs = 1;
       canvas.focus();
+      stats.navigationToMainMs = performance.now();
       programMain(0, 0).catch(error => fail('Program przerwał pracę: ' + (error && error.message)));
     },
     print: text => console.log(text),

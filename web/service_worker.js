@@ -5,7 +5,7 @@
 
 const kCache = 'tastopisarz';
 const kFiles = [
-  './', 'index.html', 'browser_store.js', 'page.js', 'page.css', 'tastopisarz.js', 'tastopisarz.wasm', 'tastopisarz.data',
+  './', 'index.html', 'tastopisarz.js', 'tastopisarz.wasm', 'tastopisarz.data',
   'manifest.webmanifest', 'icons/192x192/apps/tastopisarz.png', 'icons/512x512/apps/tastopisarz.png',
   'history.js', 'tastopisarz-historia.js', 'tastopisarz-historia.wasm', 'klasa.js'
 ];

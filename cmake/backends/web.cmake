@@ -2,8 +2,8 @@
 # the other editions and the unit tests off; scripts/web.sh does it), of the same program
 # with the web back end (src/pc/web/) and the page (web/). The build's own tools (the font table, the lesson file
 # converter, the stamp) are built by the same compiler and run under node with the build
-# machine's files. The page lands in the top of the build folder: index.html, page.js,
-# page.css, browser_store.js, tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files),
+# machine's files. The page lands in the top of the build folder: index.html (with the page's
+# own script and style in it), tastopisarz.js, tastopisarz.wasm (stamped) and tastopisarz.data (the lesson files),
 # with manifest.webmanifest, service_worker.js and icons/ that make it an installable app.
 if(NOT EMSCRIPTEN)
   return()
@@ -106,16 +106,27 @@ add_custom_command(TARGET tastopisarz-web POST_BUILD
   COMMAND tasto-stamp ${CMAKE_BINARY_DIR}/tastopisarz.wasm
   COMMENT "Stamping tastopisarz.wasm"
   VERBATIM)
-# The page's own files, copied whenever one changes; with them the file layer's browser side
-# (src/files/browser_store.js), a script the page loads first, so that reading the kept files
-# begins while the module still loads.
-set(TASTO_WEB_PAGE_FILES index.html page.js page.css manifest.webmanifest service_worker.js klasa.js browser_store.js)
-set(TASTO_WEB_PAGE_COPIES)
+# The page's own files, copied whenever one changes. index.html is made from web/index.html
+# with what a visit runs before the program's first frame put into it (tools/inline_page.mjs):
+# the file layer's browser side (src/files/browser_store.js) at its top, so that reading the
+# kept files begins as the page arrives, page.css and page.js, which run while the module
+# and its glue are still on their way.
+find_program(TASTO_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(TASTO_WEB_PAGE_FILES index.html manifest.webmanifest service_worker.js klasa.js)
+set(TASTO_WEB_INLINED browser_store.js=${CMAKE_SOURCE_DIR}/src/files/browser_store.js
+                      page.css=${CMAKE_SOURCE_DIR}/web/page.css page.js=${CMAKE_SOURCE_DIR}/web/page.js)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
+  COMMAND ${TASTO_NODE} ${CMAKE_SOURCE_DIR}/tools/inline_page.mjs ${CMAKE_SOURCE_DIR}/web/index.html
+          ${CMAKE_BINARY_DIR}/index.html ${TASTO_WEB_INLINED}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/src/files/browser_store.js
+          ${CMAKE_SOURCE_DIR}/web/page.css ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/tools/inline_page.mjs
+  VERBATIM)
+set(TASTO_WEB_PAGE_COPIES ${CMAKE_BINARY_DIR}/index.html)
 foreach(file IN LISTS TASTO_WEB_PAGE_FILES)
-  set(source ${CMAKE_SOURCE_DIR}/web/${file})
-  if(file STREQUAL "browser_store.js")
-    set(source ${CMAKE_SOURCE_DIR}/src/files/${file})
+  if(file STREQUAL "index.html")
+    continue()
   endif()
+  set(source ${CMAKE_SOURCE_DIR}/web/${file})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${CMAKE_BINARY_DIR}/${file}
     DEPENDS ${source}
@@ -128,7 +139,6 @@ add_custom_target(tasto_web_page ALL DEPENDS ${TASTO_WEB_PAGE_COPIES})
 # file's compressed copy as it is to a browser that takes it (tests/web/serve.mjs, which
 # scripts/web.sh runs, and tastopisarz-serwer, which reads FILE.gz). Made once every part of
 # the page is built (the history's module is defined further on).
-find_program(TASTO_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 function(tasto_web_compressed)
   set(files ${TASTO_WEB_PAGE_FILES} tastopisarz.js tastopisarz.wasm tastopisarz.data)
   set(targets tasto_web_page tastopisarz-web)

@@ -26,7 +26,7 @@ for (const signal of ['SIGTERM', 'SIGINT']) {
     assert.equal(response.status, 200);
     assert.match(await response.text(), /<canvas id="screen"/);
     // A visitor still connected does not hold the server up.
-    const held = await fetch(url + 'page.js');
+    const held = await fetch(url + 'tastopisarz.js');
     server.kill(signal);
     const [code, killedBy] = await once(server, 'exit');
     assert.deepEqual([code, killedBy], [0, null]);
@@ -82,7 +82,7 @@ test('a file compressed beside it goes as it is to a browser that takes that enc
 
 test("the build's compressed copies hold the page's files as they are now", async () => {
   const copies = readdirSync(kBuildFolder).filter(name => /\.(br|gz)$/.test(name));
-  for (const needed of ['index.html', 'page.js', 'browser_store.js', 'tastopisarz.js', 'tastopisarz.wasm', 'tastopisarz.data'])
+  for (const needed of ['index.html', 'tastopisarz.js', 'tastopisarz.wasm', 'tastopisarz.data'])
     assert.ok(copies.includes(needed + '.br') && copies.includes(needed + '.gz'), needed);
   for (const copy of copies) {
     const packed = readFileSync(join(kBuildFolder, copy));
