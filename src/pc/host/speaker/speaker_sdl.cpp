@@ -1,8 +1,11 @@
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <string>
 
 #include "pc/host/posix/shared_library.h"
 #include "pc/host/speaker/speaker.h"
@@ -107,6 +110,34 @@ std::unique_ptr<SpeakerDevice> OpenSdlSpeaker(std::chrono::steady_clock::time_po
   return speaker;
 }
 
+#if TASTO_SPEAKER_ALSA
+// Where ALSA's default device cannot be opened, SDL's audio can still play only through a
+// sound system ALSA does not reach: a PulseAudio or PipeWire server (without ALSA's plugin for
+// it), JACK, sndio or OSS. Without a trace of any of them SDL would load itself and its
+// window libraries (some 6 MiB) to find no device either.
+bool AnotherSoundSystemIsThere() {
+  for (const char* name : {"PULSE_SERVER", "PIPEWIRE_REMOTE", "JACK_DEFAULT_SERVER", "AUDIODEVICE"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  std::string runtime;
+  if (const char* folder = std::getenv("XDG_RUNTIME_DIR"); folder && *folder)
+    runtime = folder;
+  else
+    runtime = "/run/user/" + std::to_string(getuid());
+  const std::string uid = std::to_string(getuid());
+  const std::string paths[] = {runtime + "/pulse/native", runtime + "/pipewire-0",
+                               "/run/pulse/native",       "/var/run/pulse/native",
+                               "/dev/shm/jack-" + uid,    "/tmp/sndio",
+                               "/tmp/sndio-" + uid,       "/dev/dsp"};
+  for (const std::string& path : paths) {
+    struct stat found;
+    if (stat(path.c_str(), &found) == 0) return true;
+  }
+  return false;
+}
+#endif
+
 }  // namespace
 
 Speaker::Speaker(std::chrono::steady_clock::time_point origin) : start_(origin) {}
@@ -134,9 +165,12 @@ void Speaker::OpenDevice() {
 #if TASTO_SPEAKER_ALSA
   // SDL's audio when a driver of its own is asked for (its dummy or file driver).
   const char* const sdl_driver = std::getenv("SDL_AUDIODRIVER");
-  if (!sdl_driver || !*sdl_driver) device = OpenAlsaSpeaker(start_);
+  const bool sdl_asked = sdl_driver && *sdl_driver;
+  if (!sdl_asked) device = OpenAlsaSpeaker(start_);
+  if (!device && (sdl_asked || AnotherSoundSystemIsThere())) device = OpenSdlSpeaker(start_);
+#else
+  device = OpenSdlSpeaker(start_);
 #endif
-  if (!device) device = OpenSdlSpeaker(start_);
   if (!device) {
     unavailable_ = true;  // no library or no device: silent from now on
     return;
