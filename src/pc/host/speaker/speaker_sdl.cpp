@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,8 +115,13 @@ std::unique_ptr<SpeakerDevice> OpenSdlSpeaker(std::chrono::steady_clock::time_po
 // Where ALSA's default device cannot be opened, SDL's audio can still play only through a
 // sound system ALSA does not reach: a PulseAudio or PipeWire server (without ALSA's plugin for
 // it), JACK, sndio or OSS. Without a trace of any of them SDL would load itself and its
-// window libraries (some 6 MiB) to find no device either.
-bool AnotherSoundSystemIsThere() {
+// window libraries (some 6 MiB) to find no device either; where it is loaded already (the
+// window's), its audio is tried all the same, as its hints may ask for a driver of its own.
+bool SdlMayFindADevice() {
+  if (void* loaded = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
+    dlclose(loaded);
+    return true;
+  }
   for (const char* name : {"PULSE_SERVER", "PIPEWIRE_REMOTE", "JACK_DEFAULT_SERVER", "AUDIODEVICE"}) {
     const char* value = std::getenv(name);
     if (value && *value) return true;
@@ -167,7 +173,7 @@ void Speaker::OpenDevice() {
   const char* const sdl_driver = std::getenv("SDL_AUDIODRIVER");
   const bool sdl_asked = sdl_driver && *sdl_driver;
   if (!sdl_asked) device = OpenAlsaSpeaker(start_);
-  if (!device && (sdl_asked || AnotherSoundSystemIsThere())) device = OpenSdlSpeaker(start_);
+  if (!device && (sdl_asked || SdlMayFindADevice())) device = OpenSdlSpeaker(start_);
 #else
   device = OpenSdlSpeaker(start_);
 #endif
