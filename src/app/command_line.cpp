@@ -212,6 +212,9 @@ std::optional<std::uint64_t> ParseTimeOfDay(const std::string& text) {
 
 std::optional<int> ParseWindowCommand(const std::vector<std::string>& args, WindowCommand& command,
                                       std::ostream& out, std::ostream& err) {
+  // The program started from the desktop's menu has no arguments: nothing to parse, and no
+  // need to build the parser (and translate its help) at every start.
+  if (args.empty()) return std::nullopt;
   CommandLine line(
       "tastopisarz", Tr("Tastopisarz: a touch-typing course with Polish texts, in a window or a terminal."),
       "tastopisarz [--no-intro | --intro] [--polish-letters=right-alt|other-hand-alt] [--terminal]");
