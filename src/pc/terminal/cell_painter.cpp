@@ -58,7 +58,7 @@ bool InBothSets(char16_t ch) {
 }  // namespace
 
 std::string PlainPage(std::string_view utf8, int columns, int rows) {
-  std::string out = "\x1b[0m\x0f\x1b[2J\x1b[H";
+  std::string out = "\x1b[0m\x1b(B\x0f\x1b[2J\x1b[H";
   int line_width = 0, row = 1;
   std::size_t i = 0;
   while (i < utf8.size()) {

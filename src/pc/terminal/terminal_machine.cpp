@@ -327,8 +327,12 @@ bool TerminalMachine::PumpInput() {
 }
 
 void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
+  // The clock read once: the wait's end below is reckoned from the same moment as now.
   const auto called = std::chrono::steady_clock::now();
-  const std::uint64_t now = NowMs();
+  const std::uint64_t now =
+      static_cast<std::uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(called - start_).count()) -
+      stopped_ms_;
   Present(false, deadline_ms > now && deadline_ms - now <= kShortWaitMs);
   if (now >= deadline_ms) return;
   // The terminal blinks the cursor and the blinking cells itself: no wake for the blinks.
