@@ -8,7 +8,9 @@
 //   gzip and brotli (the build's .gz and .br beside each file, as the page's server sends them);
 // - first frame: navigation start to the end of the first drawing on the canvas, on a first
 //   visit (no cache, no storage: the first-run question) and on the next one (a reload: the
-//   browser's cache and the page's storage as the first left them), median of RUNS;
+//   browser's cache and the page's storage as the first left them), median of RUNS; for our
+//   page split at the moment it starts the program's main (what comes before: fetching, the
+//   scripts, compiling the module, the lesson files; after: the program's own start);
 // - key to canvas: a key event's timeStamp (when the browser took the input) to the end of
 //   the first canvas update after it (putImageData returned: the canvas holds the new
 //   pixels), in lesson 22, each key held until the picture has changed, median and 95th
@@ -144,6 +146,13 @@ try {
   // browser (its cache, the compiled module and the kept files there).
   const loads = new Map(pages.map(p => [p.name, []]));
   const reloads = new Map(pages.map(p => [p.name, []]));
+  // Where our page's time goes: navigation to the program's main, main to the first frame.
+  const mains = new Map(pages.map(p => [p.name, { load: [], reload: [] }]));
+  const mainOf = async (page, entry, what) => {
+    if (entry.floor) return;
+    const at = await page.evaluate(() => window.tastopisarz.stats().navigationToMainMs);
+    if (typeof at === 'number') mains.get(entry.name)[what].push(at);
+  };
   // Read once the page has started: the first evaluation puts playwright's own script into
   // the page, whose start it would slow down otherwise.
   const firstFrame = async (page, entry) => {
@@ -156,13 +165,22 @@ try {
     for (const entry of pages) {
       const { context, page } = await visit(entry.url);
       loads.get(entry.name).push(await firstFrame(page, entry));
+      await mainOf(page, entry, 'load');
       await page.reload({ waitUntil: "commit" });
       reloads.get(entry.name).push(await firstFrame(page, entry));
+      await mainOf(page, entry, 'reload');
       await context.close();
     }
   }
-  for (const [what, figures] of [['a first visit', loads], ['the next visit', reloads]]) {
+  for (const [what, figures, key] of [['a first visit', loads, 'load'], ['the next visit', reloads, 'reload']]) {
     const floorLoad = median(figures.get('floor'));
+    for (const [name, times] of mains) {
+      if (times[key].length === 0) continue;
+      const frames = figures.get(name);
+      const rest = times[key].map((at, i) => frames[i] - at);
+      console.log(`  ${name}, ${what}: navigation -> the program's main ${ms(median(times[key]))}, ` +
+                  `main -> first frame ${ms(median(rest))} (medians)`);
+    }
     for (const [name, values] of figures) {
       console.log(`first frame, ${what}, ${name}: median ${ms(median(values))}, min ${ms(Math.min(...values))}, ` +
                   `max ${ms(Math.max(...values))} over ${values.length} visits` +

@@ -75,6 +75,9 @@ target_link_options(tastopisarz-web PRIVATE
   -sINVOKE_RUN=0
   --extern-pre-js ${CMAKE_SOURCE_DIR}/web/glue_prelude.js
   -sALLOW_MEMORY_GROWTH=1
+  # Room for the picture of a canvas up to 3840 x 2160 pixels (33 MB) without growing the
+  # memory in the program's start; larger ones grow it.
+  -sINITIAL_MEMORY=40MB
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_tasto_web_key,_tasto_web_blur,_tasto_web_resize,_tasto_web_audio,_tasto_web_audio_start,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log,_tasto_web_preference,_tasto_web_with_preference
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,FS
