@@ -14,16 +14,26 @@ self.addEventListener('install', event => {
   event.waitUntil(caches.open(kCache).then(cache => cache.addAll(kFiles)).then(() => self.skipWaiting()));
 });
 
-self.addEventListener('activate', event => { event.waitUntil(self.clients.claim()); });
+// The page itself is asked for while the worker starts (navigation preload), not after.
+self.addEventListener('activate', event => {
+  event.waitUntil((async () => {
+    if (self.registration.navigationPreload) await self.registration.navigationPreload.enable();
+    await self.clients.claim();
+  })());
+});
 
-async function answer(request) {
-  const cache = await caches.open(kCache);
+// The network's answer goes to the page at once; its copy is kept while the page goes on.
+async function answer(event) {
+  const request = event.request;
   try {
-    const response = await fetch(request);
-    if (response.ok) await cache.put(request, response.clone());
+    const response = (request.mode === 'navigate' && await event.preloadResponse) || await fetch(request);
+    if (response.ok) {
+      const copy = response.clone();
+      event.waitUntil(caches.open(kCache).then(cache => cache.put(request, copy)));
+    }
     return response;
   } catch (error) {
-    const kept = await cache.match(request, { ignoreSearch: true });
+    const kept = await (await caches.open(kCache)).match(request, { ignoreSearch: true });
     if (kept) return kept;
     throw error;
   }
@@ -35,5 +45,5 @@ self.addEventListener('fetch', event => {
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   // A class server's answers are the server's own, never kept.
   if (url.pathname.includes('/api/') || url.pathname.includes('/nauczyciel')) return;
-  event.respondWith(answer(request));
+  event.respondWith(answer(event));
 });
