@@ -8,8 +8,14 @@
   // the browser fetch it from the start); its bytes are laid into the program's folder too.
   // A server that gives the module another type than application/wasm gets it compiled from
   // the bytes.
-  const moduleLoad = fetch('tastopisarz.wasm', { credentials: 'same-origin' }).then(response => {
-    if (!response.ok) throw new Error('tastopisarz.wasm: ' + response.status);
+  //
+  // A browser that suspends WebAssembly at the program's waits (JSPI) runs tastopisarz.js; one
+  // without that runs the same program built with ASYNCIFY (tastopisarz-zgodny.js: its code
+  // rewritten to unwind and rewind at each wait, about twice the size and slower to start).
+  const suspends = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+  const programName = suspends ? 'tastopisarz' : 'tastopisarz-zgodny';
+  const moduleLoad = fetch(programName + '.wasm', { credentials: 'same-origin' }).then(response => {
+    if (!response.ok) throw new Error(programName + '.wasm: ' + response.status);
     const bytes = response.clone().arrayBuffer();
     const compiled = WebAssembly.compileStreaming
         ? WebAssembly.compileStreaming(response).catch(() => bytes.then(WebAssembly.compile))
@@ -301,13 +307,9 @@
     // The module's bytes are fetched once, started, and laid into the program's folder. The
     // program's waits (its imports that hand back a promise, EM_ASYNC_JS, named so by the
     // glue) suspend the module until the promise settles, and give the page its turn.
+    // The ASYNCIFY build unwinds at its waits by itself, and its glue runs main.
     instantiateWasm(imports, done) {
-      if (typeof WebAssembly.Suspending !== 'function' || typeof WebAssembly.promising !== 'function') {
-        fail('Ta przeglądarka nie może uruchomić programu: nie obsługuje zawieszania WebAssembly ' +
-             '(JSPI), które mają np. Chrome i Edge od wersji 137.');
-        return {};
-      }
-      for (const functions of new Set(Object.values(imports))) {  // one object under two names
+      for (const functions of suspends ? new Set(Object.values(imports)) : []) {  // one object under two names
         for (const [name, imported] of Object.entries(functions)) {
           if (name.startsWith('__asyncjs__')) functions[name] = new WebAssembly.Suspending(imported);
         }
@@ -318,7 +320,7 @@
           return WebAssembly.instantiate(compiled, imports);
         })
         .then(instance => {
-          programMain = WebAssembly.promising(instance.exports.main);
+          if (suspends) programMain = WebAssembly.promising(instance.exports.main);
           done(instance);
         })
         .catch(error => fail('Nie można uruchomić programu: ' + error.message));
@@ -333,7 +335,7 @@
       stats.runs = 1;
       canvas.focus();
       stats.navigationToMainMs = performance.now();
-      programMain(0, 0).catch(error => fail('Program przerwał pracę: ' + (error && error.message)));
+      if (programMain) programMain(0, 0).catch(error => fail('Program przerwał pracę: ' + (error && error.message)));
     },
     print: text => console.log(text),
     printErr: text => console.error(text),
@@ -373,4 +375,10 @@
         {}, stats,
         {audioState: audioState(), saves: typeof tastoStore === 'undefined' ? 0 : tastoStore.saves}),
   });
+
+  // The program's glue: JSPI's is asked for from the page's head; either runs once it is here.
+  const glue = document.createElement('script');
+  glue.src = programName + '.js';
+  glue.fetchPriority = 'high';
+  document.body.appendChild(glue);
 })();

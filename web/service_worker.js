@@ -7,11 +7,19 @@ const kCache = 'tastopisarz';
 const kFiles = [
   './', 'index.html', 'tastopisarz.js', 'tastopisarz.wasm', 'tastopisarz.data',
   'manifest.webmanifest', 'icons/192x192/apps/tastopisarz.png', 'icons/512x512/apps/tastopisarz.png',
-  'history.js', 'tastopisarz-historia.js', 'tastopisarz-historia.wasm', 'klasa.js'
+  'history.js', 'tastopisarz-historia.js', 'tastopisarz-historia.wasm', 'klasa.js',
+  'tastopisarz-zgodny.js', 'tastopisarz-zgodny.wasm', 'tastopisarz-zgodny.data'
 ];
+// Of the program's two builds, the one this browser runs is kept (page.js chooses alike):
+// tastopisarz.* where WebAssembly is suspended at the program's waits (JSPI), the ASYNCIFY
+// build tastopisarz-zgodny.* elsewhere.
+const kSuspends = typeof WebAssembly === 'object' && typeof WebAssembly.Suspending === 'function' &&
+                  typeof WebAssembly.promising === 'function';
+const kKept = kFiles.filter(name => !/^tastopisarz(-zgodny)?\.(js|wasm|data)$/.test(name) ||
+                                    name.startsWith('tastopisarz-zgodny.') !== kSuspends);
 
 self.addEventListener('install', event => {
-  event.waitUntil(caches.open(kCache).then(cache => cache.addAll(kFiles)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(kCache).then(cache => cache.addAll(kKept)).then(() => self.skipWaiting()));
 });
 
 // The page itself is asked for while the worker starts (navigation preload), not after.

@@ -57,7 +57,12 @@ endforeach()
 file(GLOB TASTO_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/pc/web/*.cpp)
 add_executable(tastopisarz-web ${CMAKE_SOURCE_DIR}/src/app/web_main.cpp ${TASTO_WEB_SOURCES})
 target_link_libraries(tastopisarz-web PRIVATE tastocore)
-set_target_properties(tastopisarz-web PROPERTIES OUTPUT_NAME tastopisarz SUFFIX .js)
+if(TASTO_WEB_JSPI)
+  set(TASTO_WEB_PROGRAM tastopisarz)
+else()
+  set(TASTO_WEB_PROGRAM tastopisarz-zgodny)
+endif()
+set_target_properties(tastopisarz-web PROPERTIES OUTPUT_NAME ${TASTO_WEB_PROGRAM} SUFFIX .js)
 add_dependencies(tastopisarz-web tasto_lesson_files)
 set(TASTO_WEB_PRELOAD)
 foreach(lesson 32 33 34 35)
@@ -69,11 +74,16 @@ endforeach()
 # slower start in the browser's first compile). page.js runs main
 # itself (INVOKE_RUN=0), through WebAssembly.promising, and finds it and the async imports
 # by their names (DECLARE_ASM_MODULE_EXPORTS=0 keeps the module's import and export names).
+if(TASTO_WEB_JSPI)
+  target_link_options(tastopisarz-web PRIVATE -sDECLARE_ASM_MODULE_EXPORTS=0 -sINVOKE_RUN=0
+                      --extern-pre-js ${CMAKE_SOURCE_DIR}/web/glue_prelude.js)
+else()
+  # Browsers without JSPI: every function that may reach a wait rewritten to unwind and
+  # rewind (its glue runs main after the runtime is up).
+  target_link_options(tastopisarz-web PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536)
+endif()
 target_link_options(tastopisarz-web PRIVATE
   -sMALLOC=emmalloc
-  -sDECLARE_ASM_MODULE_EXPORTS=0
-  -sINVOKE_RUN=0
-  --extern-pre-js ${CMAKE_SOURCE_DIR}/web/glue_prelude.js
   -sALLOW_MEMORY_GROWTH=1
   # Room for the picture of a canvas up to 3840 x 2160 pixels (33 MB) without growing the
   # memory in the program's start; larger ones grow it.
@@ -106,8 +116,8 @@ add_dependencies(tastopisarz-web tasto_web_icons)
 # own bytes into the program's folder, and the stamp is written into the .wasm.
 add_dependencies(tastopisarz-web tasto-stamp)
 add_custom_command(TARGET tastopisarz-web POST_BUILD
-  COMMAND tasto-stamp ${CMAKE_BINARY_DIR}/tastopisarz.wasm
-  COMMENT "Stamping tastopisarz.wasm"
+  COMMAND tasto-stamp ${CMAKE_BINARY_DIR}/${TASTO_WEB_PROGRAM}.wasm
+  COMMENT "Stamping ${TASTO_WEB_PROGRAM}.wasm"
   VERBATIM)
 # The page's own files, copied whenever one changes. index.html is made from web/index.html
 # with what a visit runs before the program's first frame put into it (tools/inline_page.mjs):
@@ -138,13 +148,34 @@ foreach(file IN LISTS TASTO_WEB_PAGE_FILES)
 endforeach()
 add_custom_target(tasto_web_page ALL DEPENDS ${TASTO_WEB_PAGE_COPIES})
 
+# The ASYNCIFY build's module for browsers without JSPI, from its own build folder
+# (TASTO_WEB_FALLBACK_BUILD, which scripts/web.sh builds first), laid beside the page's.
+set(TASTO_WEB_FALLBACK_BUILD "" CACHE PATH "The web build made with -DTASTO_WEB_JSPI=OFF, whose module the page gives browsers without JSPI")
+set(TASTO_WEB_FALLBACK_FILES)
+set(TASTO_WEB_FALLBACK_TARGET)
+if(TASTO_WEB_FALLBACK_BUILD)
+  set(copies)
+  foreach(file tastopisarz-zgodny.js tastopisarz-zgodny.wasm tastopisarz-zgodny.data)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+      COMMAND ${CMAKE_COMMAND} -E copy ${TASTO_WEB_FALLBACK_BUILD}/${file} ${CMAKE_BINARY_DIR}/${file}
+      DEPENDS ${TASTO_WEB_FALLBACK_BUILD}/${file}
+      VERBATIM)
+    list(APPEND copies ${CMAKE_BINARY_DIR}/${file})
+    list(APPEND TASTO_WEB_FALLBACK_FILES ${file})
+  endforeach()
+  add_custom_target(tasto_web_fallback ALL DEPENDS ${copies})
+  set(TASTO_WEB_FALLBACK_TARGET tasto_web_fallback)
+elseif(TASTO_WEB_JSPI)
+  message(STATUS "No TASTO_WEB_FALLBACK_BUILD: the page runs only in browsers with JSPI")
+endif()
+
 # Each file of the page compressed beside it (FILE.gz, FILE.br), for a server that sends a
 # file's compressed copy as it is to a browser that takes it (tests/web/serve.mjs, which
 # scripts/web.sh runs, and tastopisarz-serwer, which reads FILE.gz). Made once every part of
 # the page is built (the history's module is defined further on).
 function(tasto_web_compressed)
-  set(files ${TASTO_WEB_PAGE_FILES} tastopisarz.js tastopisarz.wasm tastopisarz.data)
-  set(targets tasto_web_page tastopisarz-web)
+  set(files ${TASTO_WEB_PAGE_FILES} tastopisarz.js tastopisarz.wasm tastopisarz.data ${TASTO_WEB_FALLBACK_FILES})
+  set(targets tasto_web_page tastopisarz-web ${TASTO_WEB_FALLBACK_TARGET})
   if(TARGET tastopisarz-historia)
     list(APPEND files history.js tastopisarz-historia.js tastopisarz-historia.wasm)
     list(APPEND targets tastopisarz-historia)

@@ -250,14 +250,23 @@ test('a changed program module stops at the start-up check, and the page offers 
   await context.close();
 });
 
-test('a browser that cannot suspend WebAssembly (no JSPI) is told so beside the screen', async () => {
+test('a browser that cannot suspend WebAssembly (no JSPI) runs the ASYNCIFY build of the program', async () => {
   const context = await site.browser.newContext();
   await context.addInitScript(() => { delete WebAssembly.Suspending; });
+  const modules = [];
+  context.on('request', request => {
+    const name = new URL(request.url()).pathname.split('/').pop();
+    if (/^tastopisarz(-zgodny)?\.(js|wasm)$/.test(name)) modules.push(name);
+  });
   const page = await visit(context);
-  await page.waitForFunction(() => window.tastopisarz.stats().state === 'failed');
-  assert.ok(await page.isVisible('#failure'));
-  assert.match(await page.textContent('#failure'), /nie obsługuje zawieszania WebAssembly \(JSPI\)/);
-  assert.equal((await stats(page)).frames, 0);
+  await answerFirstRun(page);
+  await skipIntroduction(page);
+  await waitForScreen(page, atMenu, 'the main menu');
+  // Its waits unwind and rewind: a whole drill typed right is judged as in the other build.
+  const drill = drillOf(await startLevelTwoDrill(page, 2, 'Lekcja 23'));
+  assert.equal(errorsOf(await typeDrill(page, drill)), 0);
+  assert.ok(modules.includes('tastopisarz-zgodny.wasm') && modules.includes('tastopisarz-zgodny.js'), modules.join());
+  assert.ok((await stats(page)).frames > 0);
   assert.deepEqual(page.problems, []);
   await context.close();
 });
