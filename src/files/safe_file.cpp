@@ -121,10 +121,12 @@ Outcome Resolve(std::string path, Resolved& resolved, uid_t user = ::geteuid()) 
   return System(ELOOP);
 }
 
+#ifndef __EMSCRIPTEN__  // the page's folder is the browser's store: only a real folder is resolved
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
+#endif
 
 // Writes all of content at the descriptor's offset; returns 0 or the errno.
 int WriteAll(int fd, std::string_view content) {
