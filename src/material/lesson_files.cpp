@@ -14,6 +14,23 @@ namespace tasto {
 
 namespace {
 
+// Hands take each line of content in file order, cut as the lesson files are: the text ends at
+// a DOS end-of-file mark, and a line at CR, LF or CR LF (a last line without one counts).
+template <class Take>
+void ForEachMaterialLine(std::string_view content, Take take) {
+  content = content.substr(0, content.find(static_cast<char>(pc::chr::kCtrlZ)));
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t end = content.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      take(content.substr(start));
+      return;
+    }
+    take(content.substr(start, end - start));
+    start = end + 1;
+    if (content[end] == '\r' && start < content.size() && content[start] == '\n') ++start;
+  }
+}
 
 // A random number below n, 0 when n is 0.
 int RandomBelow(std::size_t n) { return n == 0 ? 0 : Random(static_cast<int>(n)); }
@@ -46,19 +63,8 @@ std::vector<std::vector<std::string>> Paragraphs(const std::vector<std::string>&
 }  // namespace
 
 std::vector<std::string> SplitMaterialLines(std::string_view content) {
-  content = content.substr(0, content.find(static_cast<char>(pc::chr::kCtrlZ)));
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    const std::size_t end = content.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(content.substr(start));
-      break;
-    }
-    lines.emplace_back(content.substr(start, end - start));
-    start = end + 1;
-    if (content[end] == '\r' && start < content.size() && content[start] == '\n') ++start;
-  }
+  ForEachMaterialLine(content, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -70,19 +76,14 @@ bool IsMaterialCharacter(std::uint8_t code) {
 }
 
 MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file) {
-  // One pass over the lines, as SplitMaterialLines cuts them, noting the first of each fault;
-  // the fault reported is then the first in the order of the checks. Every file is checked
-  // at each start, so nothing here allocates.
-  enum : std::uint8_t { kTyped, kRefused, kLineEnd };
-  static const std::array<std::uint8_t, 256> kKind = [] {
-    std::array<std::uint8_t, 256> kind{};
-    for (int code = 0; code < 256; ++code)
-      kind[code] = code == '\r' || code == '\n'                           ? kLineEnd
-                   : IsMaterialCharacter(static_cast<std::uint8_t>(code)) ? kTyped
-                                                                          : kRefused;
-    return kind;
+  // One pass over the lines, noting the first of each fault; the fault reported is then the
+  // first in the order of the checks. Every file is checked at each start, so nothing here
+  // allocates.
+  static const std::array<bool, 256> kTyped = [] {
+    std::array<bool, 256> typed{};
+    for (int code = 0; code < 256; ++code) typed[code] = IsMaterialCharacter(static_cast<std::uint8_t>(code));
+    return typed;
   }();
-  content = content.substr(0, content.find(static_cast<char>(pc::chr::kCtrlZ)));
   std::size_t lines = 0;
   bool has_end = false;
   std::size_t too_long = 0;                    // 1-based line, 0 for none
@@ -91,17 +92,7 @@ MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file
   std::string_view different[3];               // the first three different non-empty lines
   std::size_t different_count = 0;
   MaterialCheck forbidden;  // the first character refused in a line that is not an end line
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = start;
-    std::size_t refused = std::string_view::npos;  // the line's first refused character
-    for (; end < content.size(); ++end) {
-      const auto kind = kKind[static_cast<std::uint8_t>(content[end])];
-      if (kind == kTyped) continue;
-      if (kind == kLineEnd) break;
-      if (refused == std::string_view::npos) refused = end - start;
-    }
-    const std::string_view line = content.substr(start, end - start);
+  ForEachMaterialLine(content, [&](std::string_view line) {
     const std::size_t number = ++lines;
     if (line.size() > kMaxMaterialLineLength && too_long == 0) too_long = number;
     const bool end_line = paragraph_file && IsParagraphEnd(line);
@@ -119,13 +110,13 @@ MaterialCheck CheckMaterialContent(std::string_view content, bool paragraph_file
                std::find(different, different + different_count, line) == different + different_count) {
       different[different_count++] = line;
     }
-    if (!end_line && refused != std::string_view::npos && forbidden.fault == MaterialFault::kNone)
-      forbidden = {MaterialFault::kForbiddenCharacter, number, refused + 1,
-                   static_cast<std::uint8_t>(line[refused])};
-    if (end == content.size()) break;
-    start = end + 1;
-    if (content[end] == '\r' && start < content.size() && content[start] == '\n') ++start;
-  }
+    if (end_line || forbidden.fault != MaterialFault::kNone) return;
+    const auto refused = std::find_if(line.begin(), line.end(),
+                                      [](char c) { return !kTyped[static_cast<std::uint8_t>(c)]; });
+    if (refused != line.end())
+      forbidden = {MaterialFault::kForbiddenCharacter, number, static_cast<std::size_t>(refused - line.begin()) + 1,
+                   static_cast<std::uint8_t>(*refused)};
+  });
 
   if (paragraph_file && !has_end) return {MaterialFault::kNoParagraphEnd, 0};
   if (lines < kMinMaterialLines) return {MaterialFault::kTooFewLines, 0};

@@ -354,15 +354,6 @@ void CellPainter::OrderByRegions(int cursor_to) {
     if (column > TextScreen::kColumns) column = row = 0;
     foreground = wanted_[last].attr & 0x0F;
     background = (wanted_[last].attr >> 4) & 0x07;
-    if (regions_.size() > kMostWeighed) {
-      for (std::size_t r = done + 1; r < regions_.size(); ++r) {
-        Region& next = regions_[r];
-        for (int run = next.first_run; run < next.end; ++run)
-          reordered_.insert(reordered_.end(), order_.begin() + runs_[run].first,
-                            order_.begin() + runs_[run].first + runs_[run].count);
-      }
-      break;
-    }
   }
   // Kept only where it comes out shorter than row by row.
   if (Estimate(reordered_, cursor_to) < Estimate(order_, cursor_to)) order_.swap(reordered_);

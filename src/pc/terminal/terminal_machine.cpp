@@ -73,10 +73,8 @@ TerminalMachine::Options TerminalMachine::WithTerminalOutput(Options options) {
   return options;
 }
 
-std::uint64_t TerminalMachine::ElapsedMs() const {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - start_)
-                                        .count());
+std::uint64_t TerminalMachine::ElapsedMs(std::chrono::steady_clock::time_point at) const {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(at - start_).count());
 }
 
 std::uint64_t TerminalMachine::NowMs() { return ElapsedMs() - stopped_ms_; }
@@ -329,10 +327,7 @@ bool TerminalMachine::PumpInput() {
 void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
   // The clock read once: the wait's end below is reckoned from the same moment as now.
   const auto called = std::chrono::steady_clock::now();
-  const std::uint64_t now =
-      static_cast<std::uint64_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(called - start_).count()) -
-      stopped_ms_;
+  const std::uint64_t now = ElapsedMs(called) - stopped_ms_;
   Present(false, deadline_ms > now && deadline_ms - now <= kShortWaitMs);
   if (now >= deadline_ms) return;
   // The terminal blinks the cursor and the blinking cells itself: no wake for the blinks.

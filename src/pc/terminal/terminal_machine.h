@@ -101,7 +101,8 @@ class TerminalMachine : public Machine {
   bool WaitReady(const timespec* timeout);  // null: no limit
   // The same until end; exactly: ending at end to the microsecond, not a timer's wake later.
   bool WaitReady(std::chrono::steady_clock::time_point end, bool exactly);
-  std::uint64_t ElapsedMs() const;
+  // Milliseconds since the machine was made, at the moment given.
+  std::uint64_t ElapsedMs(std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now()) const;
 
   Options options_;
   std::chrono::steady_clock::time_point start_;
