@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -171,11 +172,14 @@ TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
 }
 
 // A terminal that reads the sequences the painter writes (placements absolute and relative,
-// backspaces, colours, the clear, the wait to wrap after the last column): what it shows
-// must be the screen, whatever changed and wherever the cursor was, at any origin.
+// backspaces, colours, the clear, the wait to wrap after the last column; as kitty, also the
+// arrows, block and no-break space of its line drawing set and DECCARA over rectangles, which
+// changes the colours each cell has and nothing else): what it shows must be the screen,
+// whatever changed and wherever the cursor was, at any origin.
 class ModelTerminal {
  public:
-  ModelTerminal(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows) {}
+  ModelTerminal(int columns, int rows, bool kitty = false)
+      : columns_(columns), rows_(rows), kitty_(kitty), cells_(columns * rows) {}
 
   void Feed(const std::string& bytes) {
     std::size_t i = 0;
@@ -206,6 +210,14 @@ class ModelTerminal {
                (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';'))
           ++end;
         ASSERT_LT(end, bytes.size());
+        if (bytes[end] == '$') {
+          ASSERT_TRUE(kitty_) << "DECCARA to a terminal that is not kitty";
+          ASSERT_LT(end + 1, bytes.size());
+          ASSERT_EQ(bytes[end + 1], 'r');
+          ChangeAttributes(bytes.substr(i + 2, end - i - 2));
+          i = end + 2;
+          continue;
+        }
         Csi(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
         continue;
@@ -233,10 +245,14 @@ class ModelTerminal {
       std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
       std::string text = bytes.substr(i, length);
       const bool line_drawing = line_drawing_[shifted_];
-      ASSERT_FALSE(line_drawing &&
+      ASSERT_FALSE(!kitty_ && line_drawing &&
                    std::string_view("+,-.0").find(static_cast<char>(c)) != std::string_view::npos)
           << "an arrow or a block in the line drawing set: " << c;
-      if (line_drawing && length == 1 && c >= 0x5F) {
+      if (line_drawing && kitty_ &&
+          std::string_view("+,-.0_").find(static_cast<char>(c)) != std::string_view::npos) {
+        static const char* const kKittyShown[] = {"→", "←", "↑", "↓", "█", "\u00A0"};
+        text = kKittyShown[std::string_view("+,-.0_").find(static_cast<char>(c))];
+      } else if (line_drawing && length == 1 && c >= 0x5F) {
         static const std::string kLines = "jklmnqtuvwx";
         static const char* const kShown[] = {"┘", "┐", "┌", "└", "┼", "─", "├", "┤", "┴", "┬", "│"};
         const std::size_t at = kLines.find(static_cast<char>(c));
@@ -285,6 +301,39 @@ class ModelTerminal {
     std::string text = " ";
     std::string sgr;
   };
+  // DECCARA: rows and columns from 1, then SGR numbers applied to each cell's own colours.
+  void ChangeAttributes(const std::string& params) {
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t semicolon = params.find(';', start);
+      numbers.push_back(std::stoi("0" + params.substr(start, semicolon - start)));
+      if (semicolon == std::string::npos) break;
+      start = semicolon + 1;
+    }
+    ASSERT_GE(numbers.size(), 5u) << "DECCARA without attributes";
+    ASSERT_TRUE(numbers[0] >= 1 && numbers[0] <= numbers[2] && numbers[2] <= rows_) << params;
+    ASSERT_TRUE(numbers[1] >= 1 && numbers[1] <= numbers[3] && numbers[3] <= columns_) << params;
+    for (int y = numbers[0] - 1; y < numbers[2]; ++y)
+      for (int x = numbers[1] - 1; x < numbers[3]; ++x) {
+        std::string& sgr = cells_[y * columns_ + x].sgr;
+        std::string fg = sgr.empty() ? "37" : sgr.substr(0, sgr.find('/'));
+        std::string bg = sgr.empty() ? "40" : sgr.substr(sgr.find('/') + 1, 2);
+        std::string blink = sgr.empty() ? "25" : sgr.substr(sgr.rfind('/') + 1);
+        for (std::size_t k = 4; k < numbers.size(); ++k) {
+          const int p = numbers[k];
+          if (p == 5 || p == 25)
+            blink = std::to_string(p);
+          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+            fg = std::to_string(p);
+          else if (p >= 40 && p <= 47)
+            bg = std::to_string(p);
+          else
+            ADD_FAILURE() << "DECCARA's SGR " << p;
+        }
+        sgr = fg + "/" + bg + "/" + blink;
+      }
+  }
   void Csi(const std::string& params, char final) {
     std::vector<int> numbers;
     std::size_t start = 0;
@@ -335,6 +384,7 @@ class ModelTerminal {
   }
 
   int columns_, rows_;
+  bool kitty_;
   std::vector<ModelCell> cells_;
   int x_ = 0, y_ = 0;
   bool wrap_ = false;
@@ -346,12 +396,15 @@ class ModelTerminal {
 };
 
 TEST(CellPainter, AModelTerminalFedTheFramesShowsTheScreen) {
-  for (const auto& [origin_column, origin_row] : {std::pair{1, 1}, std::pair{11, 4}}) {
+  for (const auto& [origin_column, origin_row, kitty] :
+       {std::tuple{1, 1, false}, std::tuple{11, 4, false}, std::tuple{1, 1, true}, std::tuple{11, 4, true}}) {
     pc::TextScreen screen;
     pc::Font font;
     pc::CellPainter painter;
     painter.Invalidate(origin_column, origin_row);
-    ModelTerminal terminal(100, 32);
+    painter.SetKitty(kitty);
+    ModelTerminal terminal(100, 32, kitty);
+    int rectangles = 0;  // frames that recoloured a rectangle
     std::uint32_t random = 12345;
     auto next = [&](std::uint32_t below) {
       random = random * 1103515245u + 12345u;
@@ -367,11 +420,25 @@ TEST(CellPainter, AModelTerminalFedTheFramesShowsTheScreen) {
         for (int r = 0; r < run; ++r)
           screen.Put(static_cast<std::uint8_t>(next(3) == 0 ? ' ' : 32 + next(224)));
       }
+      // Now and then a key of a keyboard picture lit or put out: a box of 3 x 9 cells in new
+      // colours, a few of its characters changed, some of its cells in colours of their own.
+      if (next(2) == 0) {
+        const int left = 1 + static_cast<int>(next(72)), top = 1 + static_cast<int>(next(23));
+        const std::uint8_t attr = static_cast<std::uint8_t>(next(256));
+        for (int row = top; row < top + 3; ++row)
+          for (int column = left; column < left + 9; ++column) {
+            screen.GoTo(column, row);
+            const pc::Cell cell = screen.At(column, row);
+            screen.SetAttribute(next(4) == 0 ? static_cast<std::uint8_t>(next(256)) : attr);
+            screen.Put(next(5) == 0 ? static_cast<std::uint8_t>(32 + next(224)) : cell.ch);
+          }
+      }
       screen.GoTo(1 + static_cast<int>(next(80)), 1 + static_cast<int>(next(25)));
       // The cursor hidden now and then; shown, the terminal's stands where the program's does.
       const bool cursor_shown = next(3) != 0;
       std::string out;
       painter.Paint(screen, font, out, cursor_shown);
+      rectangles += out.find("$r") != std::string::npos;
       terminal.Feed(out);
       ASSERT_EQ(terminal.CursorShown(), cursor_shown) << "frame " << frame;
       if (cursor_shown) {
@@ -391,6 +458,9 @@ TEST(CellPainter, AModelTerminalFedTheFramesShowsTheScreen) {
               << "frame " << frame << " at " << column << "," << row;
         }
       }
+    }
+    if (kitty) {
+      EXPECT_GT(rectangles, 20) << "the rectangles were hardly tried";
     }
   }
 }

@@ -1,7 +1,9 @@
 """A pseudo-terminal that answers as kitty does: the program runs on its slave side, the
 keys go in as the kitty keyboard protocol's escape codes, and what the program writes is
 read into an 80 x 25 (or other) grid of characters by a small screen model that knows the
-sequences the terminal machine uses (cursor placement, erase, colours, modes)."""
+sequences the terminal machine uses (cursor placement, erase, colours, modes, and kitty's
+DECCARA with every SGR attribute over the extent DECSACE chose: a rectangle, or the stream of
+cells from the first to the last)."""
 import fcntl
 import os
 import pty
@@ -54,6 +56,7 @@ class Screen:
         self.last = None  # the last character drawn, for REP
         self.pen = (37, 40, False)  # foreground, background, blink in force
         self.cursor_shown = True
+        self.rectangle_extent = False  # DECSACE 2
 
     def resize(self, columns, rows):
         self.columns, self.rows = columns, rows
@@ -66,7 +69,7 @@ class Screen:
         self.pending = b""
         # Keep an unfinished escape or UTF-8 sequence for the next read.
         cut = text.rfind(b"\x1b")
-        if cut >= 0 and not re.match(rb"\x1b(\[[0-9;:?<>=$ ]*[@-~]|[()][0-9A-Za-z])", text[cut:]):
+        if cut >= 0 and not re.match(rb"\x1b(\[[0-9;:?<>=$ *]*[@-~]|[()][0-9A-Za-z])", text[cut:]):
             self.pending, text = text[cut:], text[:cut]
         s = text.decode("utf-8", errors="ignore")
         i = 0
@@ -76,7 +79,7 @@ class Screen:
                 self.sets["()".index(m.group(1))] = m.group(2) == "0"
                 i += m.end()
                 continue
-            m = re.match(r"\x1b\[([0-9;:?<>=$ ]*)([@-~])", s[i:])
+            m = re.match(r"\x1b\[([0-9;:?<>=$ *]*)([@-~])", s[i:])
             if m:
                 params, final = m.group(1), m.group(2)
                 plain = not params or params[0] in "0123456789;"
@@ -106,6 +109,10 @@ class Screen:
                     self.sgr([int(p) if p else 0 for p in params.split(";")])
                 elif final in "hl" and params == "?25":
                     self.cursor_shown = final == "h"
+                elif final == "x" and params.endswith("*") and re.fullmatch(r"[0-9]*\*", params):
+                    self.rectangle_extent = params == "2*"
+                elif final == "r" and params.endswith("$") and re.fullmatch(r"[0-9;]*\$", params):
+                    self.change_attributes([int(p) if p else 0 for p in params[:-1].split(";")])
                 i += m.end()
                 continue
             c = s[i]
@@ -136,6 +143,28 @@ class Screen:
                 blink = n == 5
         self.pen = (fg, bg, blink)
 
+    def change_attributes(self, numbers):
+        """DECCARA: top, left, bottom, right (0 or left out: the screen's edge), then SGR
+        attributes applied to each cell's own."""
+        numbers += [0] * (5 - len(numbers))
+        top, left = max(numbers[0], 1), max(numbers[1], 1)
+        bottom = min(numbers[2] or self.rows, self.rows)
+        right = min(numbers[3] or self.columns, self.columns)
+        if top > bottom or (self.rectangle_extent and left > right):
+            return
+        saved = self.pen
+        for y in range(top - 1, bottom):
+            if self.rectangle_extent:
+                first, last = left - 1, right - 1
+            else:
+                first = left - 1 if y == top - 1 else 0
+                last = right - 1 if y == bottom - 1 else self.columns - 1
+            for x in range(first, last + 1):
+                self.pen = self.pens[y][x]
+                self.sgr(numbers[4:])
+                self.pens[y][x] = self.pen
+        self.pen = saved
+
     def put(self, c):
         if 0 <= self.y < self.rows and 0 <= self.x < self.columns:
             self.cells[self.y][self.x] = c
@@ -151,9 +180,12 @@ class Screen:
 
 
 class FakeKitty:
-    def __init__(self, argv, cwd, columns=80, rows=25, answer=True, env=None, answer_delay=0):
-        # answer_delay: seconds between the query and the answers (a slow terminal).
+    def __init__(self, argv, cwd, columns=80, rows=25, answer=True, env=None, answer_delay=0,
+                 name="kitty(0.26.5)"):
+        # answer_delay: seconds between the query and the answers (a slow terminal); name:
+        # XTVERSION's answer (None: a terminal that does not know the query).
         self.answer = answer
+        self.name = name
         self.answer_delay = answer_delay
         self.answer_due = None
         self.output = b""
@@ -207,7 +239,7 @@ class FakeKitty:
         while True:
             if self.answer_due is not None and time.monotonic() >= self.answer_due:
                 self.answer_due = None
-                os.write(self.fd, b"\x1b[?0u\x1b[?62;22c")
+                os.write(self.fd, self.answers())
             left = end - time.monotonic()
             if left <= 0:
                 break
@@ -230,8 +262,13 @@ class FakeKitty:
                 if self.answer_delay:
                     self.answer_due = time.monotonic() + self.answer_delay
                 else:
-                    os.write(self.fd, b"\x1b[?0u\x1b[?62;22c")
+                    os.write(self.fd, self.answers())
             self.screen.feed(data)
+
+    def answers(self):
+        """What kitty answers to the start's queries, in their order."""
+        name = b"\x1bP>|%s\x1b\\" % self.name.encode() if self.name else b""
+        return name + b"\x1b[?0u\x1b[?62;22c"
 
     def send(self, text):
         os.write(self.fd, text.encode())

@@ -238,4 +238,34 @@ TEST(KittyInput, TheTerminalsAnswers) {
   EXPECT_EQ(events[6].kind, TerminalEvent::Kind::kFocusOut);
 }
 
+// XTVERSION's answer names the terminal: kitty's, another's, and strings that only look like
+// one (an OSC, an overlong DCS), with a key after each that must still count.
+TEST(KittyInput, TheTerminalsNameSaysWhetherItIsKitty) {
+  struct Case {
+    std::string input;
+    int names;  // events of the name: -1 none, else the value
+  };
+  const std::string key = "\x1b[97u";
+  const Case cases[] = {
+      {"\x1bP>|kitty(0.26.5)\x1b\\", 1},
+      {"\x1bP>|kitty\x1b\\", 1},
+      {"\x1bP>|WezTerm 20230712\x1b\\", 0},
+      {"\x1bP>|kittycat(1)\x1b\\", 0},
+      {"\x1bP>|foot(1.16.2)\x1b\\", 0},
+      {"\x1b]>|kitty(0.26.5)\x1b\\", -1},
+      {"\x1bP1$r0m\x1b\\", -1},
+      {"\x1bP>|kitty(" + std::string(100, '9') + ")\x1b\\", -1},
+  };
+  for (const Case& c : cases) {
+    pc::KittyInputParser parser;
+    const std::vector<TerminalEvent> events = Parse(parser, c.input + key);
+    ASSERT_EQ(events.size(), c.names < 0 ? 1u : 2u) << c.input;
+    if (c.names >= 0) {
+      EXPECT_EQ(events[0].kind, TerminalEvent::Kind::kTerminalName) << c.input;
+      EXPECT_EQ(events[0].value, c.names) << c.input;
+    }
+    EXPECT_EQ(events.back().kind, TerminalEvent::Kind::kKey) << c.input;
+  }
+}
+
 }  // namespace

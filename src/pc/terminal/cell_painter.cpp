@@ -30,8 +30,9 @@ void AppendNumber(std::string& out, int n) {
 }
 
 // The character of the terminal's line drawing set (designated as G1, shifted in with SO)
-// that shows c, or 0: the single lines of the boxes, one byte each instead of UTF-8's three.
-char LineDrawingOf(char16_t c) {
+// that shows c, or 0: the single lines of the boxes, one byte each instead of UTF-8's three;
+// in kitty also the arrows, the full block and the no-break space.
+char LineDrawingOf(char16_t c, bool kitty) {
   switch (c) {
     case u'┘': return 'j';
     case u'┐': return 'k';
@@ -44,6 +45,16 @@ char LineDrawingOf(char16_t c) {
     case u'┴': return 'v';
     case u'┬': return 'w';
     case u'│': return 'x';
+    default: break;
+  }
+  if (!kitty) return 0;
+  switch (c) {
+    case u'→': return '+';
+    case u'←': return ',';
+    case u'↑': return '-';
+    case u'↓': return '.';
+    case u'█': return '0';
+    case u'\u00A0': return '_';
     default: return 0;
   }
 }
@@ -175,6 +186,11 @@ std::size_t CellPainter::Move(int cursor_column, int cursor_row, int column, int
   return best_size;
 }
 
+bool CellPainter::LooksLike(const Shown& shown, const Shown& want) {
+  if (shown.ch != want.ch || ((shown.attr ^ want.attr) & 0x70) != 0) return false;
+  return want.ch == u' ' || want.ch == u'\u00A0' || ((shown.attr ^ want.attr) & 0x8F) == 0;
+}
+
 bool CellPainter::PenFits(std::uint8_t attr, bool foreground_matters) const {
   const int foreground = attr & 0x0F;
   const int background = (attr >> 4) & 0x07;
@@ -219,7 +235,7 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font, std::string&
 }
 
 void CellPainter::Put(char16_t ch, std::string& out) {
-  const char line = LineDrawingOf(ch);
+  const char line = LineDrawingOf(ch, kitty_);
   const bool either = InBothSets(ch);
   const Charset wanted = line ? Charset::kLineDrawing : Charset::kAscii;
   if (!either && charset_ != wanted) {
@@ -250,7 +266,7 @@ void CellPainter::FlushRepeats(std::string& out) {
 }
 
 std::size_t CellPainter::Bytes(char16_t ch, bool& fits) const {
-  const char line = LineDrawingOf(ch);
+  const char line = LineDrawingOf(ch, kitty_);
   const bool either = InBothSets(ch);
   fits = either || (charset_ == (line ? Charset::kLineDrawing : Charset::kAscii));
   if (line || ch < 0x80) return 1;
@@ -281,13 +297,12 @@ void CellPainter::FillGap(int column, int row, std::string& out) {
   cursor_column_ = column;
 }
 
-void CellPainter::OrderByRegions(int cursor_to) {
+bool CellPainter::FindRegions() {
   // Runs of cells along a row, joined across short gaps, and runs in the rows below that
-  // overlap them make a region (a key of the keyboard picture, the arrow): each region is
-  // written whole, row by row, before the next, rather than the rows of two regions side by
-  // side taking turns (a move across and a colour change each time).
+  // overlap them make a region (a key of the keyboard picture, the arrow).
   constexpr int kJoinGap = 3;
   runs_.clear();
+  regions_.clear();
   for (std::size_t k = 0; k < order_.size(); ++k) {
     const int index = order_[k], row = index / TextScreen::kColumns, column = index % TextScreen::kColumns;
     if (!runs_.empty() && runs_.back().row == row && column - runs_.back().last_column <= kJoinGap + 1) {
@@ -312,19 +327,25 @@ void CellPainter::OrderByRegions(int cursor_to) {
     }
     joined_all = joined_all && root(static_cast<int>(i)) == 0;
   }
-  if (joined_all) return;  // one region: row by row as it stands
   // The runs of each region together, in their own order.
   for (std::size_t i = 0; i < runs_.size(); ++i) runs_[i].region = root(static_cast<int>(i));
-  std::stable_sort(runs_.begin(), runs_.end(),
-                   [](const Run& a, const Run& b) { return a.region < b.region; });
-  regions_.clear();
+  if (!joined_all)
+    std::stable_sort(runs_.begin(), runs_.end(),
+                     [](const Run& a, const Run& b) { return a.region < b.region; });
   for (std::size_t i = 0; i < runs_.size(); ++i)
     if (i == 0 || runs_[i].region != runs_[i - 1].region) regions_.push_back({static_cast<int>(i), 0, false});
   for (std::size_t r = 0; r < regions_.size(); ++r)
     regions_[r].end = r + 1 < regions_.size() ? regions_[r + 1].first_run : static_cast<int>(runs_.size());
-  // The regions one after the other, each time the one the cursor and the colours get to
-  // most cheaply (the cursor stays where the last answer left it when it is hidden); in the
+  return !joined_all;
+}
+
+void CellPainter::OrderByRegions(int cursor_to) {
+  // Each region written whole, row by row, before the next, rather than the rows of two
+  // regions side by side taking turns (a move across and a colour change each time): the
+  // regions one after the other, each time the one the cursor and the colours get to most
+  // cheaply (the cursor stays where the last answer left it when it is hidden); in the
   // order of their first cells when there are too many to weigh.
+  if (!FindRegions()) return;  // one region: row by row as it stands
   constexpr std::size_t kMostWeighed = 32;
   int column = cursor_column_, row = cursor_row_, foreground = pen_.foreground, background = pen_.background;
   reordered_.clear();
@@ -357,6 +378,199 @@ void CellPainter::OrderByRegions(int cursor_to) {
   }
   // Kept only where it comes out shorter than row by row.
   if (Estimate(reordered_, cursor_to) < Estimate(order_, cursor_to)) order_.swap(reordered_);
+}
+
+CellPainter::Snapshot CellPainter::Save() const {
+  return {pen_, charset_, last_ch_, last_, repeats_, cursor_column_, cursor_row_, cells_written_};
+}
+
+void CellPainter::Restore(const Snapshot& snapshot) {
+  pen_ = snapshot.pen;
+  charset_ = snapshot.charset;
+  last_ch_ = snapshot.last_ch;
+  last_ = snapshot.last;
+  repeats_ = snapshot.repeats;
+  cursor_column_ = snapshot.cursor_column;
+  cursor_row_ = snapshot.cursor_row;
+  cells_written_ = snapshot.cells_written;
+}
+
+void CellPainter::WriteCell(int index, bool any_pen, std::string& out) {
+  const int column = index % TextScreen::kColumns + 1, row = index / TextScreen::kColumns + 1;
+  Shown now = wanted_[index];
+  // A cell already shown right (by a rectangle or a region before) is left alone.
+  if (valid_ && !any_pen && LooksLike(shown_[index], now)) return;
+  // In whatever colours the terminal has, where it is known to have any.
+  if (any_pen && pen_.foreground >= 0 && pen_.background >= 0 && pen_.blink >= 0)
+    now.attr = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4 | pen_.blink << 7);
+  // A blank shows only its background: its foreground and blink need not be set.
+  const bool foreground_matters = !any_pen && now.ch != u' ' && now.ch != u'\u00A0';
+  if (!last_.empty() && now.ch == last_ch_ && column == cursor_column_ && row == cursor_row_ &&
+      PenFits(now.attr, foreground_matters)) {
+    ++repeats_;  // the same character right after itself in the same colours
+  } else {
+    FlushRepeats(out);
+    FillGap(column, row, out);
+    MoveTo(column, row, out);
+    SetColours(now.attr, foreground_matters, out);
+    Put(now.ch, out);
+    last_ch_ = now.ch;
+  }
+  // What the terminal now has there: for a blank, its foreground is the pen's.
+  if (pen_.foreground >= 0 && pen_.blink >= 0)
+    now.attr = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4 | pen_.blink << 7);
+  shown_[index] = now;
+  ++cells_written_;
+  // After the last column the terminal's cursor waits to wrap: place it anew.
+  if (column == TextScreen::kColumns)
+    cursor_column_ = cursor_row_ = 0;
+  else
+    ++cursor_column_;
+}
+
+void CellPainter::WriteRectangle(const Rectangle& rectangle, std::string& out) {
+  FlushRepeats(out);
+  // The foreground and background always; blink where a character in it blinks otherwise.
+  const int blink = rectangle.attr >> 7;
+  bool set_blink = false;
+  for (int row = rectangle.top; row <= rectangle.bottom; ++row)
+    for (int column = rectangle.left; column <= rectangle.right; ++column) {
+      const Shown& cell = shown_[(row - 1) * TextScreen::kColumns + column - 1];
+      set_blink = set_blink || (cell.ch != u' ' && cell.ch != u'\u00A0' && (cell.attr >> 7) != blink);
+    }
+  out += "\x1b[";
+  for (const int n : {origin_row_ + rectangle.top - 1, origin_column_ + rectangle.left - 1,
+                      origin_row_ + rectangle.bottom - 1, origin_column_ + rectangle.right - 1}) {
+    AppendNumber(out, n);
+    out += ';';
+  }
+  const int foreground = rectangle.attr & 0x0F, background = (rectangle.attr >> 4) & 0x07;
+  AppendNumber(out, (foreground & 8 ? 90 : 30) + TerminalColourOf(foreground & 7));
+  out += ';';
+  AppendNumber(out, 40 + TerminalColourOf(background));
+  if (set_blink) out += blink ? ";5" : ";25";
+  out += "$r";
+  for (int row = rectangle.top; row <= rectangle.bottom; ++row)
+    for (int column = rectangle.left; column <= rectangle.right; ++column) {
+      Shown& cell = shown_[(row - 1) * TextScreen::kColumns + column - 1];
+      cell.attr =
+          static_cast<std::uint8_t>(foreground | background << 4 | (set_blink ? blink : cell.attr >> 7) << 7);
+    }
+  last_.clear();
+}
+
+void CellPainter::Execute(const std::vector<Step>& steps, std::string& out) {
+  for (const Step& step : steps) {
+    if (step.kind == Step::Kind::kRectangle)
+      WriteRectangle(rectangles_[step.index], out);
+    else
+      WriteCell(step.index, step.kind == Step::Kind::kCellAnyPen, out);
+  }
+}
+
+std::size_t CellPainter::Trial(const std::vector<Step>& steps, int cursor_to) {
+  const Snapshot snapshot = Save();
+  const ShownCells shown = shown_;
+  scratch_.clear();
+  Execute(steps, scratch_);
+  FlushRepeats(scratch_);
+  if (cursor_to >= 0)
+    MoveTo(cursor_to % TextScreen::kColumns + 1, cursor_to / TextScreen::kColumns + 1, scratch_);
+  const std::size_t size = scratch_.size();
+  Restore(snapshot);
+  shown_ = shown;
+  return size;
+}
+
+void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
+  const Region& region = regions_[r];
+  ways.resize(1);
+  std::vector<Step>& rows = ways[0];
+  rows.clear();
+  int top = TextScreen::kRows, bottom = 0, left = TextScreen::kColumns, right = 0;
+  for (int run = region.first_run; run < region.end; ++run) {
+    for (int k = runs_[run].first; k < runs_[run].first + runs_[run].count; ++k)
+      rows.push_back({Step::Kind::kCell, order_[k]});
+    top = std::min(top, runs_[run].row + 1);
+    bottom = std::max(bottom, runs_[run].row + 1);
+    left = std::min(left, runs_[run].first_column + 1);
+    right = std::max(right, runs_[run].last_column + 1);
+  }
+  if (!kitty_) return;
+  // In kitty: the rectangle around the region in the colours most of its characters want;
+  // first the changed characters that want them (in whatever colours), then the rectangle,
+  // then every cell it leaves in colours other than its own.
+  constexpr int kLargestRectangle = 240;
+  if ((bottom - top + 1) * (right - left + 1) > kLargestRectangle) return;
+  const auto want = [&](int index) { return changed_[index] ? wanted_[index] : before_[index]; };
+  std::array<std::uint8_t, 256> votes{};
+  std::uint8_t attr = want(order_[runs_[region.first_run].first]).attr;
+  int most = 0;
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column) {
+      const Shown cell = want((row - 1) * TextScreen::kColumns + column - 1);
+      if (cell.ch == u' ' || cell.ch == u'\u00A0') continue;
+      if (++votes[cell.attr] > most) most = votes[cell.attr], attr = cell.attr;
+    }
+  ways.emplace_back();
+  std::vector<Step>& recoloured = ways.back();
+  rectangles_.push_back({top, left, bottom, right, attr});
+  std::vector<Step> after;
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column) {
+      const int index = (row - 1) * TextScreen::kColumns + column - 1;
+      const Shown cell = want(index);
+      // Unchanged cells are wanted_ too for the writes after the rectangle.
+      if (!changed_[index]) wanted_[index] = cell;
+      const bool in_colour = LooksLike({cell.ch, attr}, cell);
+      if (in_colour && cell.ch != before_[index].ch)
+        recoloured.push_back({Step::Kind::kCellAnyPen, static_cast<std::int16_t>(index)});
+      else if (!LooksLike({before_[index].ch, attr}, cell))
+        after.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
+    }
+  recoloured.push_back({Step::Kind::kRectangle, static_cast<std::int16_t>(rectangles_.size() - 1)});
+  recoloured.insert(recoloured.end(), after.begin(), after.end());
+}
+
+void CellPainter::PlanRegionByRegion(std::vector<Step>& steps) {
+  // Greedy on exact costs: the trials run from the state the regions taken so far leave.
+  const Snapshot snapshot = Save();
+  const ShownCells shown = shown_;
+  steps.clear();
+  for (Region& region : regions_) region.taken = false;
+  for (std::size_t done = 0; done < regions_.size(); ++done) {
+    std::size_t least = SIZE_MAX, pick = 0, pick_way = 0;
+    for (std::size_t r = 0; r < regions_.size(); ++r) {
+      if (regions_[r].taken) continue;
+      WaysOf(static_cast<int>(r), ways_);
+      for (std::size_t w = 0; w < ways_.size(); ++w) {
+        const std::size_t cost = Trial(ways_[w], -1);
+        if (cost < least) least = cost, pick = r, pick_way = w;
+      }
+    }
+    regions_[pick].taken = true;
+    WaysOf(static_cast<int>(pick), ways_);
+    steps.insert(steps.end(), ways_[pick_way].begin(), ways_[pick_way].end());
+    scratch_.clear();
+    Execute(ways_[pick_way], scratch_);
+    FlushRepeats(scratch_);
+  }
+  Restore(snapshot);
+  shown_ = shown;
+}
+
+void CellPainter::Plan(int cursor_to) {
+  // Region by region on exact costs, where there are few enough regions to weigh (the
+  // regions found in order_ as it stands, row by row).
+  constexpr std::size_t kMostTried = 8;
+  FindRegions();
+  const bool tried = regions_.size() <= kMostTried;
+  if (tried) PlanRegionByRegion(other_steps_);
+  // Today's order: row by row, or region by region where its estimate is shorter.
+  OrderByRegions(cursor_to);
+  steps_.clear();
+  for (const int index : order_) steps_.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
+  if (tried && Trial(other_steps_, cursor_to) < Trial(steps_, cursor_to)) steps_.swap(other_steps_);
 }
 
 std::size_t CellPainter::Estimate(const std::vector<std::int16_t>& order, int cursor_to) const {
@@ -401,40 +615,26 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
     cursor_column_ = cursor_row_ = 0;
   }
   order_.clear();
+  rectangles_.clear();
   for (int index = 0; index < TextScreen::kColumns * TextScreen::kRows; ++index) {
+    changed_[index] = false;
     if (valid_ && !candidates[index]) continue;
     const Cell& cell = screen.At(index % TextScreen::kColumns + 1, index / TextScreen::kColumns + 1);
     const Shown now{PrintableOf(font.UnicodeOf(cell.ch)), cell.attr};
-    if (valid_ && shown_[index] == now) continue;
+    if (valid_ && LooksLike(shown_[index], now)) continue;
     wanted_[index] = now;
+    changed_[index] = true;
     order_.push_back(static_cast<std::int16_t>(index));
   }
-  if (valid_)
-    OrderByRegions(cursor_shown ? (screen.Row() - 1) * TextScreen::kColumns + screen.Column() - 1 : -1);
-  for (const int index : order_) {
-    const int column = index % TextScreen::kColumns + 1, row = index / TextScreen::kColumns + 1;
-    const Shown& now = wanted_[index];
-    // A blank shows only its background: its foreground and blink need not be set.
-    const bool foreground_matters = now.ch != u' ' && now.ch != u'\u00A0';
-    if (!last_.empty() && now.ch == last_ch_ && column == cursor_column_ && row == cursor_row_ &&
-        PenFits(now.attr, foreground_matters)) {
-      ++repeats_;  // the same character right after itself in the same colours
-    } else {
-      FlushRepeats(out);
-      FillGap(column, row, out);
-      MoveTo(column, row, out);
-      SetColours(now.attr, foreground_matters, out);
-      Put(now.ch, out);
-      last_ch_ = now.ch;
-    }
-    shown_[index] = now;
-    ++cells_written_;
-    // After the last column the terminal's cursor waits to wrap: place it anew.
-    if (column == TextScreen::kColumns)
-      cursor_column_ = cursor_row_ = 0;
-    else
-      ++cursor_column_;
+  const int cursor_to = cursor_shown ? (screen.Row() - 1) * TextScreen::kColumns + screen.Column() - 1 : -1;
+  if (valid_ && !order_.empty()) {
+    before_ = shown_;
+    Plan(cursor_to);
+  } else {
+    steps_.clear();
+    for (const int index : order_) steps_.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
   }
+  Execute(steps_, out);
   FlushRepeats(out);
   valid_ = true;
   // A hidden cursor may stay wherever the drawing left it.

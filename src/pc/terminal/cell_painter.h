@@ -10,6 +10,13 @@
 // boxes' single lines are written in the terminal's line drawing set (designated as G1 with
 // each full frame, switched to with SO and back with SI, one byte a character and one a
 // switch), and a character repeated along a row as REP (CSI n b) where that is shorter.
+//
+// The changed cells fall into regions (a key of the keyboard picture, the arrow); each region
+// is written whole, in the way and the order that come out shortest, weighed by writing them
+// (a trial from the terminal's state as it stands, then undone). In kitty a region may also be
+// recoloured as a rectangle in one sequence (DECCARA with every SGR attribute, kitty's
+// extension), its changed characters written before it in whatever colours the terminal has
+// and the cells of other colours written after it.
 #pragma once
 
 #include <array>
@@ -44,17 +51,64 @@ class CellPainter {
   // The number of cells the last Paint wrote.
   int CellsWritten() const { return cells_written_; }
 
+  // The terminal is kitty (it said so): its line drawing set also shows the arrows, the full
+  // block and the no-break space, and it changes the colours of a rectangle in one sequence,
+  // CSI top;left;bottom;right;SGR $r, once its rectangle extent is set (CSI 2 * x: the
+  // machine's part, for as long as it has the terminal).
+  void SetKitty(bool kitty) { kitty_ = kitty; }
+
  private:
   struct Shown {
     char16_t ch = 0;
     std::uint8_t attr = 0;
     bool operator==(const Shown&) const = default;
   };
+  using ShownCells = std::array<Shown, TextScreen::kColumns * TextScreen::kRows>;
   // What the terminal's SGR state is (-1: unknown).
   struct Pen {
     int foreground = -1, background = -1, blink = -1;
   };
   enum class Charset { kUnknown, kAscii, kLineDrawing };
+  // One thing a Paint writes: a cell in its own colours, a cell in whatever colours the
+  // terminal has (a rectangle recolours it afterwards), or a rectangle recoloured.
+  struct Step {
+    enum class Kind : std::uint8_t { kCell, kCellAnyPen, kRectangle };
+    Kind kind;
+    std::int16_t index;  // the cell, or the rectangle in rectangles_
+  };
+  struct Rectangle {
+    int top, left, bottom, right;  // in screen cells, from 1
+    std::uint8_t attr;
+  };
+  // What a trial changes, to be put back.
+  struct Snapshot {
+    Pen pen;
+    Charset charset;
+    char16_t last_ch;
+    std::string last;
+    int repeats, cursor_column, cursor_row, cells_written;
+  };
+  Snapshot Save() const;
+  void Restore(const Snapshot& snapshot);
+  // Does the terminal showing shown look like want (a blank shows only its background)?
+  static bool LooksLike(const Shown& shown, const Shown& want);
+  // Writes the steps from the terminal's state as it stands.
+  void Execute(const std::vector<Step>& steps, std::string& out);
+  void WriteCell(int index, bool any_pen, std::string& out);
+  void WriteRectangle(const Rectangle& rectangle, std::string& out);
+  // The bytes the steps take from the state as it stands, the cursor's move at the end
+  // included (cursor_to >= 0); the state is left as it was.
+  std::size_t Trial(const std::vector<Step>& steps, int cursor_to);
+  // Groups order_ into regions (runs_ sorted by region, regions_); returns whether there is
+  // more than one.
+  bool FindRegions();
+  // steps_: how this Paint writes order_, the shortest of the plans tried.
+  void Plan(int cursor_to);
+  // Each region whole, each time the region and the way of writing it that take the fewest
+  // bytes from where the last one left the terminal; into steps.
+  void PlanRegionByRegion(std::vector<Step>& steps);
+  // The ways of writing a region of regions_: row by row; in kitty also as a rectangle.
+  void WaysOf(int region, std::vector<std::vector<Step>>& ways);
   void MoveTo(int column, int row, std::string& out);
   // The shortest move from the cursor at (cursor_column, cursor_row) (0: unknown) to
   // (column, row), in screen cells, into bytes; returns its length.
@@ -78,8 +132,9 @@ class CellPainter {
   std::size_t Estimate(const std::vector<std::int16_t>& order, int cursor_to) const;
 
   bool valid_ = false;
+  bool kitty_ = false;
   int origin_column_ = 1, origin_row_ = 1;
-  std::array<Shown, TextScreen::kColumns * TextScreen::kRows> shown_{};
+  ShownCells shown_{};
   Pen pen_;
   Charset charset_ = Charset::kUnknown;
   // The last character written (as its bytes) and how often it is still to be repeated.
@@ -92,7 +147,7 @@ class CellPainter {
   int cells_written_ = 0;
   // The cells a Paint writes (by index), in the order written, and what each is to show.
   std::vector<std::int16_t> order_, reordered_;
-  std::array<Shown, TextScreen::kColumns * TextScreen::kRows> wanted_{};
+  ShownCells wanted_{};
   struct Run {
     int first, count;  // in order_
     int row, first_column, last_column;
@@ -104,6 +159,14 @@ class CellPainter {
     bool taken;
   };
   std::vector<Region> regions_;
+  std::vector<Step> steps_, other_steps_;
+  std::vector<Rectangle> rectangles_;
+  std::vector<std::vector<Step>> ways_;
+  std::string scratch_;
+  // What the terminal showed when the Paint began (the trials put it back).
+  ShownCells before_{};
+  // The cells order_ holds, by index.
+  std::array<bool, TextScreen::kColumns * TextScreen::kRows> changed_{};
 };
 
 // A page of plain text in place of the screen: the terminal cleared (default colours), the

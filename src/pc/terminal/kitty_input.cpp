@@ -155,7 +155,10 @@ void KittyInputParser::Feed(std::span<const std::uint8_t> bytes, std::vector<Ter
       case State::kEscape:
         length_ = 0;
         if (b == '[') state_ = State::kCsi;
-        else if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') state_ = State::kString;
+        else if (b == 'P')
+          state_ = State::kDcs;
+        else if (b == ']' || b == '_' || b == '^' || b == 'X')
+          state_ = State::kString;
         else if (b == 'O') state_ = State::kSs3;
         else if (b != kEsc) state_ = State::kGround;
         break;
@@ -187,6 +190,25 @@ void KittyInputParser::Feed(std::span<const std::uint8_t> bytes, std::vector<Ter
         // ST is ESC \; any other ESC inside a string is part of it.
         state_ = b == '\\' ? State::kGround : (b == kEsc ? State::kStringEscape : State::kString);
         break;
+      case State::kDcs:
+        if (b == kEsc) {
+          state_ = State::kDcsEscape;
+        } else if (b == kBel) {
+          state_ = State::kGround;
+        } else if (length_ < kMaxSequence) {
+          sequence_[length_++] = b;
+        } else {
+          state_ = State::kString;  // too long to be an answer of ours: skipped
+        }
+        break;
+      case State::kDcsEscape:
+        if (b == '\\') {
+          state_ = State::kGround;
+          DispatchDcs(events);
+        } else {
+          state_ = b == kEsc ? State::kDcsEscape : State::kString;
+        }
+        break;
       case State::kSs3:
         state_ = b == kEsc ? State::kEscape : State::kGround;
         break;
@@ -203,6 +225,15 @@ void KittyInputParser::Feed(std::span<const std::uint8_t> bytes, std::vector<Ter
         break;
     }
   }
+}
+
+void KittyInputParser::DispatchDcs(std::vector<TerminalEvent>& events) {
+  // XTVERSION's answer, DCS > | name(version) ST (or the name and version apart).
+  const std::string_view text(reinterpret_cast<const char*>(sequence_), length_);
+  if (!text.starts_with(">|")) return;
+  const std::string_view name = text.substr(2);
+  const bool kitty = name.starts_with("kitty") && (name.size() == 5 || name[5] == '(' || name[5] == ' ');
+  events.push_back({.kind = TerminalEvent::Kind::kTerminalName, .value = kitty ? 1 : 0});
 }
 
 void KittyInputParser::Dispatch(std::uint8_t final_byte, std::vector<TerminalEvent>& events) {

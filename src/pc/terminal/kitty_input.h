@@ -22,10 +22,11 @@ enum class KeyAction : std::uint8_t { kPress, kRepeat, kRelease };
 
 struct TerminalEvent {
   enum class Kind : std::uint8_t {
-    kKey,             // key, action
-    kProtocolFlags,   // the answer to CSI ? u: value = the flags in force
-    kModeReport,      // the answer to DECRQM: value = mode, state = 0..4 (1 set, 2 reset)
+    kKey,               // key, action
+    kProtocolFlags,     // the answer to CSI ? u: value = the flags in force
+    kModeReport,        // the answer to DECRQM: value = mode, state = 0..4 (1 set, 2 reset)
     kDeviceAttributes,  // the answer to the primary device attributes query (CSI c)
+    kTerminalName,      // the answer to XTVERSION (CSI > q): value = 1 when it names kitty
     kFocusIn,
     kFocusOut,
   };
@@ -56,13 +57,16 @@ class KittyInputParser {
     kGround,
     kEscape,
     kCsi,
-    kCsiDrop,      // a broken or overlong CSI sequence: skipped up to its final byte
-    kString,       // OSC, DCS, APC, PM, SOS: skipped up to ST or BEL
+    kCsiDrop,  // a broken or overlong CSI sequence: skipped up to its final byte
+    kString,   // OSC, APC, PM, SOS: skipped up to ST or BEL
     kStringEscape,
-    kSs3,          // ESC O: one more byte
-    kPaste,        // between CSI 200~ and CSI 201~
+    kDcs,  // DCS: kept (up to kMaxSequence bytes) up to ST
+    kDcsEscape,
+    kSs3,    // ESC O: one more byte
+    kPaste,  // between CSI 200~ and CSI 201~
   };
   void Dispatch(std::uint8_t final_byte, std::vector<TerminalEvent>& events);
+  void DispatchDcs(std::vector<TerminalEvent>& events);
 
   State state_ = State::kGround;
   std::uint8_t sequence_[kMaxSequence];

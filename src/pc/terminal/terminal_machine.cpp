@@ -137,11 +137,12 @@ bool TerminalMachine::WaitReady(const timespec* timeout) {
 }
 
 void TerminalMachine::Query() {
-  // The two modes the machine changes, the protocol's flags, then the primary device
-  // attributes, which every terminal answers: an answer to that one before the flags
-  // means the terminal has no protocol, and need not be waited for.
+  // The modes the machine changes, the terminal's name (XTVERSION: kitty's answer says it is
+  // kitty; a terminal that does not know the query says nothing), the protocol's flags, then
+  // the primary device attributes, which every terminal answers: an answer to that one
+  // before the flags means the terminal has no protocol, and need not be waited for.
   Write(ModeQuery(kFocusReportsMode) + ModeQuery(kBracketedPasteMode) + ModeQuery(kCursorShownMode) +
-        "\x1b[?u\x1b[c");
+        "\x1b[>q\x1b[?u\x1b[c");
   bool answered = false, finished = false;
   const auto read_answers = [&](std::uint64_t deadline) {
     std::uint8_t buffer[512];
@@ -160,6 +161,7 @@ void TerminalMachine::Query() {
       for (const TerminalEvent& event : events_) {
         if (event.kind == TerminalEvent::Kind::kProtocolFlags) answered = finished = true;
         if (event.kind == TerminalEvent::Kind::kDeviceAttributes) finished = true;
+        if (event.kind == TerminalEvent::Kind::kTerminalName) kitty_ = event.value == 1;
         if (event.kind == TerminalEvent::Kind::kModeReport) {
           if (event.value == kFocusReportsMode) found_focus_reports_ = event.state == 1 || event.state == 3;
           if (event.value == kBracketedPasteMode) found_bracketed_paste_ = event.state == 1 || event.state == 3;
@@ -170,7 +172,10 @@ void TerminalMachine::Query() {
     }
   };
   read_answers(ElapsedMs() + options_.answer_timeout_ms);
-  if (answered) return;
+  if (answered) {
+    painter_.SetKitty(kitty_);
+    return;
+  }
   // Refused. Answers still on their way would reach the shell once the terminal is given
   // back (echoed, then read as typed): they are read here, up to the answer that every
   // terminal gives last, for a while longer; the settings then go back with TCSAFLUSH.
@@ -180,13 +185,15 @@ void TerminalMachine::Query() {
 
 void TerminalMachine::TakeOver() {
   // The alternate screen first: the flags go on its own stack, and are popped from it.
+  // In kitty the painter recolours rectangles: their extent is the rectangle's, not the
+  // stream's from the first cell to the last.
   Write("\x1b[?1049h\x1b[>" + std::to_string(kProtocolFlags) + "u" + ModeSet(kFocusReportsMode, true) +
-        ModeSet(kBracketedPasteMode, true));
+        ModeSet(kBracketedPasteMode, true) + (kitty_ ? "\x1b[2*x" : ""));
   // The screen's line drawing set (G1) and the cursor, which the drawing hides where the
   // program's shows nothing, are given back too.
   terminal_.SetGiveBackBytes("\x1b[<u" + ModeSet(kFocusReportsMode, found_focus_reports_) +
                              ModeSet(kBracketedPasteMode, found_bracketed_paste_) +
-                             ModeSet(kCursorShownMode, found_cursor_shown_) +
+                             ModeSet(kCursorShownMode, found_cursor_shown_) + (kitty_ ? "\x1b[*x" : "") +
                              "\x1b[0m\x1b(B\x1b)B\x0f\x1b[?1049l");
   held_stderr_.Hold();
   parser_.Reset();

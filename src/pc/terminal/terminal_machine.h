@@ -117,6 +117,7 @@ class TerminalMachine : public Machine {
   bool found_focus_reports_ = false;
   bool found_bracketed_paste_ = false;
   bool found_cursor_shown_ = true;
+  bool kitty_ = false;  // the terminal said it is kitty
   int columns_ = 0, rows_ = 0;
   bool too_small_ = false;
   CloseRequest close_;
