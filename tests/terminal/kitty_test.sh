@@ -8,7 +8,9 @@
 #   kitty_test.sh lesson BUILD_DIR  the program (without the introduction) in kitty: lesson 23
 #                                   typed with the Shift of the other hand, the first two
 #                                   capitals first with the left Shift: 2 errors; then "Koniec"
-#                                   ends it with exit code 0
+#                                   ends it with exit code 0. After a dozen keys the screen (its
+#                                   characters and colours) is the one a whole new frame draws:
+#                                   the keys lit and put out in place, the arrow moved on
 #   kitty_test.sh state BUILD_DIR   the terminal's state (settings, protocol flags, modes) is
 #                                   the same after the program as before it, after a window too
 #                                   small (the request to enlarge it) and back, a SIGTSTP and a
@@ -43,6 +45,25 @@ screen_rows() {
   all=$(kitty @ --to "$socket" get-text 2>/dev/null) || return 1
   local row
   for row in "$@"; do sed -n "${row}p" <<<"$all"; done
+}
+
+# kitty's screen with its colours, a cell a word: the character, the foreground (- for a
+# blank, which shows none) and the background, as the SGR numbers of kitty's --ansi text.
+screen_cells() {
+  kitty @ --to "$socket" get-text --ansi 2>/dev/null | python3 -c '
+import re, sys
+for line in sys.stdin.read().split("\n"):
+    fg, bg, cells = "39", "49", []
+    for sgr, text in re.findall(r"\x1b\[([0-9;:]*)m|(.)", line):
+        if text:
+            cells.append("%s/%s/%s" % (text, "-" if text in " \u00a0" else fg, bg))
+            continue
+        for n in (sgr or "0").split(";"):
+            n = int(n or 0)
+            if n == 0: fg, bg = "39", "49"
+            elif 30 <= n <= 39 or 90 <= n <= 97: fg = str(n)
+            elif 40 <= n <= 49: bg = str(n)
+    print(" ".join(cells))'
 }
 
 wait_for_text() {
@@ -134,8 +155,25 @@ lesson_test() {
   done
   [ $wrong_shift -eq 2 ] || fail "the drill has fewer than two capitals: \"$drill\""
   pace_ms=20
+  local typed=0 pid drawn whole
   for c in "${chords[@]}"; do
     if [ "$c" = pause ]; then sleep 0.25; else press_chord "$c"; fi
+    typed=$((typed + 1))
+    [ $typed = 12 ] || continue
+    # The screen as the answers to the keys left it, then as a whole frame draws it (the
+    # terminal given back and taken again: everything drawn anew, no rectangle recoloured).
+    sleep 0.3
+    drawn=$(screen_cells) || fail "cannot read kitty's screen"
+    grep -q "│/96/44" <<<"$drawn" || fail "no key lit in the lit key's colours: $drawn"
+    pid=$(program_pid)
+    [ -n "$pid" ] || fail "no program in kitty's window"
+    kill -TSTP "$pid"
+    sleep 0.3
+    kill -CONT "$pid"
+    sleep 0.5
+    whole=$(screen_cells) || fail "cannot read kitty's screen"
+    [ "$drawn" = "$whole" ] || fail "the keys' answers left a screen other than the whole frame's:
+$(diff <(tr ' ' '\n' <<<"$drawn") <(tr ' ' '\n' <<<"$whole"))"
   done
   sleep 0.5
   local result

@@ -6,7 +6,8 @@
 // The terminal is taken over when the machine is made and given back exactly as it was
 // found when it goes, and around a suspend: raw mode, the alternate screen, the protocol's
 // flags pushed on the alternate screen's own stack, focus reports, bracketed paste, the
-// cursor's visibility and the character sets. A
+// cursor's visibility, the character sets and, in kitty, the extent of an attribute change
+// (a rectangle while the machine has it). A
 // terminal that does not answer the protocol's query in time is refused (the constructor
 // throws TerminalRefused): without release events and sides of the modifiers the keys
 // could not be judged.
