@@ -89,16 +89,20 @@
     placeCanvas();
   }).observe(document.documentElement);
 
-  let picture = null;  // an ImageData over the program's picture in its memory
-  function present(address, x, y, width, height, areaWidth, areaHeight) {
+  // The program hands over the canvas's pixels a band of rows at a time: rows rows of the
+  // canvas (areaWidth x areaHeight) at address, the first of them the canvas's row top; last
+  // when the band ends what the program drew.
+  let picture = null;  // an ImageData over the band in the program's memory
+  function present(address, x, y, width, height, top, rows, areaWidth, areaHeight, last) {
     if (!picture || picture.data.buffer !== HEAPU8.buffer || picture.address !== address ||
-        picture.width !== areaWidth || picture.height !== areaHeight) {
-      picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, areaWidth * areaHeight * 4),
-                              areaWidth, areaHeight);
+        picture.width !== areaWidth || picture.height !== rows) {
+      picture =
+          new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, areaWidth * rows * 4), areaWidth, rows);
       picture.address = address;
     }
     if (canvas.width !== areaWidth || canvas.height !== areaHeight) return;  // a size being changed
-    context.putImageData(picture, 0, 0, x, y, width, height);
+    context.putImageData(picture, 0, top, x, y - top, width, height);
+    if (!last) return;
     const now = performance.now();
     if (stats.navigationToFirstFrameMs === null) {
       stats.navigationToFirstFrameMs = now;

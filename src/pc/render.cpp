@@ -99,6 +99,22 @@ std::vector<std::uint8_t> RenderRgb(const TextScreen& screen, const Font& font, 
   return rgb;
 }
 
+void ShownScreen::AssumeBlank(const Font& font) {
+  const Glyph& space = font.GlyphOf(' ');
+  if (std::any_of(space.rows.begin(), space.rows.end(), [](std::uint8_t bits) { return bits != 0; })) {
+    Invalidate();
+    return;
+  }
+  // A space in the start-up attribute (light grey on black) is all black dots; column 0
+  // stands for a cursor that is nowhere, so the next look is never taken for this one.
+  looks_.fill(Look{' ', 0x07, false, false});
+  valid_ = true;
+  font_generation_ = font.Generation();
+  column_ = row_ = 0;
+  phase_ = {};
+  any_blinks_ = false;
+}
+
 bool ShownScreen::MayHaveChanged(const TextScreen& screen, const Font& font, BlinkPhase phase) const {
   if (!valid_ || screen.Generation() != screen_generation_ || font.Generation() != font_generation_ ||
       screen.Column() != column_ || screen.Row() != row_)
@@ -320,7 +336,7 @@ void MixRows(const std::uint32_t* a, const std::uint32_t* b, int share, std::uin
 }  // namespace
 
 void PictureScaler::Draw(std::span<const std::uint8_t> dots, PixelRect pixels, std::uint32_t* area,
-                         int stride) const {
+                         int stride, int first_row) const {
   assert(dots.size() >= static_cast<std::size_t>(kDisplayDots));
   // Only the part inside both the picture and the area.
   const int left = std::max({pixels.x, picture_.x, 0});
@@ -334,7 +350,7 @@ void PictureScaler::Draw(std::span<const std::uint8_t> dots, PixelRect pixels, s
   wide_row_[0] = wide_row_[1] = -1;
   for (int py = top; py < bottom; ++py) {
     const Tap row = rows_[static_cast<std::size_t>(py - picture_.y)];
-    std::uint32_t* out = area + static_cast<std::ptrdiff_t>(py) * stride + left;
+    std::uint32_t* out = area + static_cast<std::ptrdiff_t>(py - first_row) * stride + left;
     const std::uint32_t* upper = WideRow(dots, row.dot, first, last) + first;
     if (row.share == 256) {
       std::memcpy(out, upper, static_cast<std::size_t>(width) * sizeof *out);

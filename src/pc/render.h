@@ -82,6 +82,10 @@ class ShownScreen {
 
   // Forgets what is shown: the next Update draws every cell.
   void Invalidate() { valid_ = false; }
+  // Takes the display to show black dots only (as one does before anything is drawn on it):
+  // the next Update draws only the cells that show anything else, to dots that hold colour 0
+  // everywhere. Without a blank space in the font, as Invalidate.
+  void AssumeBlank(const Font& font);
   // Has an Update or Changes shown the screen since the last Invalidate?
   bool Valid() const { return valid_; }
   // Could Update find a change? A quick test of the screen's generation, the cursor, the
@@ -158,9 +162,11 @@ class PictureScaler {
   // The pixels that show something of the dots of a rectangle (in dots), within the area.
   PixelRect PixelsOf(int dot_x, int dot_y, int dot_width, int dot_height) const;
   // Writes the picture's pixels in pixels (from PixelsOf) to the area's pixel rows, which
-  // start at area and are stride words apart; dots as RenderScreen draws them. A scaler
-  // draws for one thread at a time (it keeps its working rows between calls).
-  void Draw(std::span<const std::uint8_t> dots, PixelRect pixels, std::uint32_t* area, int stride) const;
+  // start at area with the area's row first_row (the rows of pixels lie at and below it) and
+  // are stride words apart; dots as RenderScreen draws them. A scaler draws for one thread at
+  // a time (it keeps its working rows between calls).
+  void Draw(std::span<const std::uint8_t> dots, PixelRect pixels, std::uint32_t* area, int stride,
+            int first_row = 0) const;
   // Writes the whole area: the picture and its black margins.
   void DrawArea(std::span<const std::uint8_t> dots, std::uint32_t* area, int stride) const;
 

@@ -233,6 +233,32 @@ TEST(ShownScreen, ACursorOverDotsOfItsOwnColourNeedsNoBlink) {
   }
 }
 
+// A display that starts out black gets only the cells that show anything else, and its
+// dots are then the full picture's; a font whose space is not blank has every cell drawn.
+TEST(ShownScreen, ADisplayAssumedBlackGetsOnlyTheCellsThatShowSomething) {
+  for (const bool solid_space : {false, true}) {
+    SCOPED_TRACE(solid_space ? "a solid space" : "the ROM's space");
+    Frame frame;
+    frame.dots.assign(pc::kDisplayDots, 0);
+    if (solid_space) frame.SolidGlyph(' ');
+    pc::ShownScreen shown;
+    shown.AssumeBlank(frame.font);
+    frame.Put(3, 2, 'A', 0x07);
+    frame.Put(10, 20, ' ', 0x10);  // a blue background
+    frame.screen.GoTo(70, 5);      // the cursor's underline under a space
+    const std::span<const pc::CellRect> rects = shown.Update(frame.screen, frame.font, {}, frame.dots);
+    const std::vector<pc::CellRect> drawn(rects.begin(), rects.end());
+    if (solid_space)
+      EXPECT_EQ(drawn, (std::vector<pc::CellRect>{{1, 1, 80, 25}}));
+    else
+      EXPECT_EQ(drawn, (std::vector<pc::CellRect>{{3, 2, 1, 1}, {70, 5, 1, 1}, {10, 20, 1, 1}}));
+    std::vector<std::uint8_t> full(pc::kDisplayDots);
+    pc::RenderScreen(frame.screen, frame.font, {}, full);
+    EXPECT_TRUE(frame.dots == full);
+    EXPECT_FALSE(shown.MayHaveChanged(frame.screen, frame.font, {}));
+  }
+}
+
 TEST(ShownScreen, ATypedCharacterIsOneSmallRectangle) {
   Frame frame;
   pc::ShownScreen shown;

@@ -86,6 +86,46 @@ for (const { name, viewport, scale = 1, mobile = false, scaled } of [
   });
 }
 
+// The first picture goes onto the canvas as the canvas starts, black, and leaves out what is
+// black anyway: every character of the screen shows in it, and every blank cell is black
+// (but those of the cursor's row, where the underline blinks).
+test('the first picture shows every character of the screen and nothing where it is blank', async () => {
+  const context = await site.browser.newContext({ viewport: { width: 1366, height: 768 } });
+  await context.addInitScript(() => {
+    const timer = setInterval(() => {
+      if (!window.tastopisarz || window.tastopisarz.stats().navigationToFirstFrameMs === null) return;
+      clearInterval(timer);
+      const canvas = document.getElementById('screen');
+      window.firstPicture = {
+        pixels: canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data,
+        width: canvas.width, text: window.tastopisarz.screenText(), at: window.tastopisarz.stats().picture,
+      };
+    }, 0);
+  });
+  const page = await visit(context);
+  await page.waitForFunction(() => window.firstPicture);
+  const cells = await page.evaluate(() => {
+    const { pixels, width, text, at } = window.firstPicture;
+    // The pixels lit inside each cell (a pixel off its edges, which mix with the neighbours).
+    return text.split('\n').slice(0, 25).map((line, row) => [...line.padEnd(80)].map((ch, column) => {
+      let lit = 0;
+      const [left, right] = [column, column + 1].map(c => at.x + Math.round(at.width * c / 80));
+      const [top, bottom] = [row, row + 1].map(r => at.y + Math.round(at.height * r / 25));
+      for (let y = top + 1; y < bottom - 1; ++y)
+        for (let x = left + 1; x < right - 1; ++x) lit += pixels[(y * width + x) * 4 + 1] > 0 ? 1 : 0;
+      return { ch, lit };
+    }));
+  });
+  const cursorRow = cells.findIndex(line => line.map(cell => cell.ch).join('').includes('Twoj wybor'));
+  const written = cells.flat().filter(cell => cell.ch !== ' ');
+  assert.ok(written.length > 100, 'the first-run question');
+  assert.deepEqual(written.filter(cell => cell.lit === 0), [], 'every character shows');
+  assert.deepEqual(cells.filter((_, row) => row !== cursorRow).flat().filter(cell => cell.ch === ' ' && cell.lit > 0), [],
+                   'the blank cells are black');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('a new size of the window draws the picture anew at that size, the menu as it was', async () => {
   const context = await site.browser.newContext({ viewport: { width: 1920, height: 1080 } });
   const page = await visit(context);

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace pc {
@@ -13,15 +14,21 @@ constexpr std::uint64_t kLongestWaitMs = 3600 * 1000;
 WebMachine* current_machine = nullptr;
 int audio_sample_rate = 0;  // 0 until the page's audio output has started
 int canvas_width = 0, canvas_height = 0;  // 0 until the page has room for a scaled picture
+// Nothing has been drawn on the page's canvas yet: it is black (the page draws nothing on it).
+bool canvas_blank = true;
 
 // RGBA bytes in memory order as little-endian words, always opaque.
 constexpr PictureScaler::Format kCanvasFormat{0, 8, 16, 0xFF000000u};
+// About the size of the band of canvas rows that the pixels go to the page through.
+constexpr int kBandBytes = 256 * 1024;
 
-// Hands the page a rectangle of its canvas's pixels: rgba holds the whole canvas (area_width
-// x area_height pixels, 4 bytes each).
+// Hands the page a rectangle of its canvas's pixels (area_width x area_height pixels): rgba
+// holds rows rows of the canvas (4 bytes a pixel), the first of them the canvas's row top;
+// the rectangle lies within them. last: the rectangle ends a picture's rectangle of dots.
 EM_JS(void, tasto_web_present,
-      (const void* rgba, int x, int y, int width, int height, int area_width, int area_height),
-      { Module.tasto.present(rgba, x, y, width, height, area_width, area_height); });
+      (const void* rgba, int x, int y, int width, int height, int top, int rows, int area_width,
+       int area_height, int last),
+      { Module.tasto.present(rgba, x, y, width, height, top, rows, area_width, area_height, last); });
 // Resolves after ms milliseconds, or earlier (with 1) when the page has input for the program.
 EM_ASYNC_JS(int, tasto_web_wait, (double ms), {
   return await Module.tasto.wait(ms);
@@ -34,13 +41,16 @@ EM_JS(void, tasto_web_picture_at, (int x, int y, int width, int height),
 }  // namespace
 
 WebMachine::WebMachine(Options options)
-    : options_(std::move(options)),
-      start_ms_(emscripten_get_now()),
-      dots_(kDisplayDots, 0),
-      rgba_(static_cast<std::size_t>(kDisplayDots) * 4, 255) {
+    : options_(std::move(options)), start_ms_(emscripten_get_now()), dots_(kDisplayDots, 0) {
   current_machine = this;
+  // The first picture on a black canvas leaves out what is black anyway: most of a text
+  // screen, and most of the work of a first frame.
+  if (canvas_blank) shown_.AssumeBlank(CharacterGenerator());
   if (audio_sample_rate != 0) StartAudio(audio_sample_rate);
-  if (canvas_width != 0) Resize(canvas_width, canvas_height);
+  if (canvas_width != 0)
+    Resize(canvas_width, canvas_height);
+  else
+    MakeBand();
 }
 
 WebMachine::~WebMachine() {
@@ -60,27 +70,26 @@ void WebMachine::CanvasResized(int width, int height) {
 void WebMachine::Resize(int width, int height) {
   if (width == 0) {
     scaler_.reset();
-    area_.reset();
+    area_width_ = kDisplayWidth;
+    area_height_ = kDisplayHeight;
     tasto_web_picture_at(0, 0, kDisplayWidth, kDisplayHeight);
   } else {
+    // The canvas's margins are never drawn: the page's canvas is black where nothing is.
     scaler_ = std::make_unique<PictureScaler>(width, height, kCanvasFormat);
+    area_width_ = width;
+    area_height_ = height;
     const PixelRect picture = scaler_->Picture();
-    // Only the margins are filled (black) now: every pixel of the picture is drawn below, or
-    // by the first Present, before the page is handed any of it (a canvas of a large screen
-    // has millions of pixels, and this runs in the program's start).
-    area_.reset(new std::uint32_t[static_cast<std::size_t>(width) * height]);  // not zeroed
-    const auto fill = [&](int x, int y, int w, int h) {
-      for (int row = y; row < y + h; ++row)
-        std::fill_n(area_.get() + static_cast<std::size_t>(row) * width + x, w, kCanvasFormat.opaque_bits);
-    };
-    fill(0, 0, width, picture.y);
-    fill(0, picture.y + picture.height, width, height - picture.y - picture.height);
-    fill(0, picture.y, picture.x, picture.height);
-    fill(picture.x + picture.width, picture.y, width - picture.x - picture.width, picture.height);
     tasto_web_picture_at(picture.x, picture.y, picture.width, picture.height);
   }
+  MakeBand();
   // What was shown is shown again at the new size, before the screen's next change.
-  if (shown_.Valid()) Show(0, 0, kDisplayWidth, kDisplayHeight);
+  if (shown_.Valid() && !canvas_blank) Show(0, 0, kDisplayWidth, kDisplayHeight);
+}
+
+void WebMachine::MakeBand() {
+  const int row_bytes = area_width_ * 4;
+  band_rows_ = std::clamp(kBandBytes / row_bytes, 1, area_height_);
+  band_.reset(new std::uint32_t[static_cast<std::size_t>(band_rows_) * area_width_]);
 }
 
 void WebMachine::AudioOutputStarted(int sample_rate) {
@@ -134,24 +143,31 @@ void WebMachine::Sleep(std::uint64_t deadline_ms) {
 void WebMachine::Flush() { Present(false); }
 
 void WebMachine::Show(int x, int y, int width, int height) {
-  if (scaler_) {
-    const PixelRect pixels = scaler_->PixelsOf(x, y, width, height);
-    scaler_->Draw(dots_, pixels, area_.get(), scaler_->AreaWidth());
-    tasto_web_present(area_.get(), pixels.x, pixels.y, pixels.width, pixels.height, scaler_->AreaWidth(),
-                      scaler_->AreaHeight());
-    return;
-  }
-  for (int dy = y; dy < y + height; ++dy) {
-    const std::uint8_t* dot = dots_.data() + dy * kDisplayWidth + x;
-    std::uint8_t* out = rgba_.data() + (static_cast<std::size_t>(dy) * kDisplayWidth + x) * 4;
-    for (int dx = 0; dx < width; ++dx, ++dot, out += 4) {
-      const Rgb& colour = kTextColours[*dot];
-      out[0] = colour.r;
-      out[1] = colour.g;
-      out[2] = colour.b;
+  const PixelRect pixels = scaler_ ? scaler_->PixelsOf(x, y, width, height) : PixelRect{x, y, width, height};
+  if (pixels.width <= 0) return;
+  const int bottom = pixels.y + pixels.height;
+  for (int top = pixels.y; top < bottom; top += band_rows_) {
+    const int rows = std::min(band_rows_, bottom - top);
+    if (scaler_) {
+      scaler_->Draw(dots_, {pixels.x, top, pixels.width, rows}, band_.get(), area_width_, top);
+    } else {
+      static const std::array<std::uint32_t, 16> words = [] {
+        std::array<std::uint32_t, 16> out{};
+        for (std::size_t i = 0; i < out.size(); ++i)
+          out[i] = std::uint32_t{kTextColours[i].r} | std::uint32_t{kTextColours[i].g} << 8 |
+                   std::uint32_t{kTextColours[i].b} << 16 | kCanvasFormat.opaque_bits;
+        return out;
+      }();
+      for (int dy = top; dy < top + rows; ++dy) {
+        const std::uint8_t* dot = dots_.data() + dy * kDisplayWidth + pixels.x;
+        std::uint32_t* out = band_.get() + static_cast<std::size_t>(dy - top) * area_width_ + pixels.x;
+        for (int dx = 0; dx < pixels.width; ++dx) out[dx] = words[dot[dx]];
+      }
     }
+    canvas_blank = false;
+    tasto_web_present(band_.get(), pixels.x, top, pixels.width, rows, top, band_rows_, area_width_,
+                      area_height_, top + rows >= bottom ? 1 : 0);
   }
-  tasto_web_present(rgba_.data(), x, y, width, height, kDisplayWidth, kDisplayHeight);
 }
 
 void WebMachine::Present(bool throttled) {

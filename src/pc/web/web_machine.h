@@ -70,16 +70,23 @@ class WebMachine : public Machine {
  private:
   // Draws what changed; throttled (from PumpInput) at most once a frame.
   void Present(bool throttled);
-  // Copies a rectangle of dots into the RGBA picture and hands it to the page.
+  // Hands the page the canvas's pixels that show a rectangle of dots.
   void Show(int x, int y, int width, int height);
+  // Makes the band for a canvas of area_width_ x area_height_ pixels.
+  void MakeBand();
 
   Options options_;
   double start_ms_;
   WebKeyboard keyboard_;
   std::vector<std::uint8_t> dots_;         // what the canvas shows
-  std::vector<std::uint8_t> rgba_;         // the dots as the page's pixels, unscaled
   std::unique_ptr<PictureScaler> scaler_;  // when the canvas has room for the picture
-  std::unique_ptr<std::uint32_t[]> area_;  // the canvas's pixels (RGBA bytes), scaled
+  // The canvas's pixels: area_width_ x area_height_ (the dots as they are without a scaler).
+  int area_width_ = kDisplayWidth, area_height_ = kDisplayHeight;
+  // The pixels on their way to the canvas, band_rows_ of its rows at a time (RGBA bytes): a
+  // buffer of the whole canvas would be megabytes that the first frame writes for the first
+  // time, which costs the browser more than drawing them.
+  int band_rows_ = 0;
+  std::unique_ptr<std::uint32_t[]> band_;
   ShownScreen shown_;  // what dots_ and the canvas show
   PresentPolicy policy_;
   std::unique_ptr<SpeakerWave> wave_;
