@@ -88,18 +88,27 @@ int main() {
     tasto_web_fail("Brak pliku programu: strona nie podała modułu programu.");
     return 1;
   }
+  // The first run's machine is made while the browser opens the store, which a first visit
+  // waits for; the machine of a run that ended stays until the next one starts: its screen
+  // is what the page shows meanwhile.
+  const auto new_machine = [] {
+    return std::make_unique<pc::WebMachine>(pc::WebMachine::Options{.program_path = kProgramFile});
+  };
+  std::unique_ptr<pc::WebMachine> machine;
+  try {
+    machine = new_machine();
+  } catch (const std::exception& failure) {
+    tasto_web_fail(failure.what());
+    return 1;
+  }
   if (!tasto::files::OpenBrowserStore(kProgramFolder, [](std::string_view) { return kMaxKeptFileBytes; }))
     tasto_web_nothing_kept();
   tasto_web_preferences_ready();
-  // The machine of the run that ended stays until the next one starts: its screen is
-  // what the page shows meanwhile.
-  std::unique_ptr<pc::WebMachine> machine;
   for (;;) {
     int code = 0;
     std::string failure;
     try {
-      machine.reset();
-      machine = std::make_unique<pc::WebMachine>(pc::WebMachine::Options{.program_path = kProgramFile});
+      if (!machine) machine = new_machine();
       // Each run of a lesson, in the history's form, to the page's history.
       const tasto::RunObserver history = [](const tasto::RunRecord& run) {
         const std::string json = tasto::history::ExportJson({tasto::history::MakeStoredRun(run, std::time(nullptr))}, {});
@@ -117,6 +126,7 @@ int main() {
       return 1;
     }
     tasto_web_finished(code, failure.c_str());
+    machine.reset();
   }
 }
 
