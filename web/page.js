@@ -239,11 +239,11 @@
   function layPreferences(text) {
     FS.writeFile(kPreferencesFile, text);
     const bytes = new TextEncoder().encode(text);
-    if (typeof tastoStore !== 'undefined' && tastoStore.db) {
-      tastoStore.put('tastopisarz.ini', bytes).then(refused => {
-        if (refused) console.error('Tastopisarz: the preferences could not be kept in the browser');
-      });
-    }
+    if (typeof tastoStore === 'undefined' || !tastoStore.database) return;
+    tastoStore.database.then(db => db && tastoStore.db && tastoStore.put('tastopisarz.ini', bytes))
+        .then(refused => {
+          if (refused) console.error('Tastopisarz: the preferences could not be kept in the browser');
+        });
   }
   function preferencesReady() {
     // A choice an earlier version of the page kept on its own becomes the preference.
@@ -273,10 +273,13 @@
   let programMain = null;  // the module's main, run as a promise
   // The browser gives the page no storage: said once, beside the screen.
   function nothingKept() {
+    if (stats.nothingKept) return;
     stats.nothingKept = true;
     document.getElementById('nothing-kept').hidden = false;
     placeCanvas();
   }
+  // A new store the program was told of, which the browser could not make after all.
+  if (typeof tastoStore !== 'undefined') tastoStore.onLost = nothingKept;
 
   function finished(code, failure) {
     stats.state = 'ended';

@@ -35,7 +35,8 @@ EM_JS(int, tasto_store_record, (int i, char* name, int capacity, double* size), 
 });
 EM_JS(void, tasto_store_copy, (int i, char* into), { HEAPU8.set(tastoStore.records[i].contents, into); });
 EM_JS(void, tasto_store_forget_records, (), { tastoStore.records = []; });
-// 0 when stored, 1 for a full quota, 2 for any other refusal.
+// 0 when stored, 1 for a full quota, 2 for any other refusal, 3 when the browser keeps
+// nothing for the page after all (a new store it could not make).
 EM_ASYNC_JS(int, tasto_store_put, (const char* name, const char* bytes, int size),
             { return await tastoStore.put(UTF8ToString(name), HEAPU8.subarray(bytes, bytes + size)); });
 
@@ -79,7 +80,8 @@ int KeepInBrowserStore(const std::string& path, std::string_view content) {
   const std::string name = path.substr(kept_folder.size() + 1);
   if (name.empty() || name.find('/') != std::string::npos) return 0;
   switch (tasto_store_put(name.c_str(), content.data(), static_cast<int>(content.size()))) {
-    case 0: return 0;
+    case 0:
+    case 3: return 0;
     case 1: return ENOSPC;
     default: return EIO;
   }

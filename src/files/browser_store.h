@@ -14,7 +14,10 @@
 //   the save (ENOSPC for a full quota, EIO otherwise), and the folder keeps its old file.
 // - A browser without IndexedDB, or one that refuses the page its storage (a SecurityError,
 //   an open that fails or never answers), leaves the program running on the folder in
-//   memory alone: nothing is kept past the visit, and the opening says so.
+//   memory alone: nothing is kept past the visit, and the opening says so. A store the
+//   browser makes anew (a first visit) holds nothing: the opening answers as the making
+//   begins, the first save waits for it, and a making that fails after all leaves the
+//   program as without storage (the page says so then).
 //
 // Outside emscripten there is no store: the functions exist only in the page's build.
 #pragma once

@@ -12,12 +12,17 @@ var tastoStore = {
   kOpenTimeoutMs: 5000,
   kRegularFile: 0o100000,
   kFileType: 0o170000,
-  db: null,
-  records: [],  // what the opening found: { name, contents (a Uint8Array) or null, size }
-  saves: 0,     // the puts the browser has taken (read by the page's tests)
+  db: null,        // the open database, once the browser has given it (and its records read)
+  database: null,  // resolves to the open database, or to null without storage
+  records: [],     // what the opening found: { name, contents (a Uint8Array) or null, size }
+  saves: 0,        // the puts the browser has taken (read by the page's tests)
+  // Called when a store the program was told of (a new one, answered before it was ready)
+  // cannot be had after all: the program's saves are then kept nowhere, as without storage.
+  onLost: null,
 
-  // Resolves to the open database, or to null when the browser gives the page none.
-  openDatabase() {
+  // Resolves to the open database, or to null when the browser gives the page none. made()
+  // is called as the browser begins to make the database anew (it did not exist).
+  openDatabase(made) {
     return new Promise(resolve => {
       let settled = false;
       const settle = db => {
@@ -40,11 +45,12 @@ var tastoStore = {
         settle(null);
         return;
       }
-      request.onupgradeneeded = () => {
+      request.onupgradeneeded = event => {
         const db = request.result;
         if (!db.objectStoreNames.contains(this.kObjects)) {
           db.createObjectStore(this.kObjects).createIndex('timestamp', 'timestamp', {unique: false});
         }
+        if (event.oldVersion === 0 && !settled) made();
       };
       request.onsuccess = () => {
         const db = request.result;
@@ -77,9 +83,34 @@ var tastoStore = {
     return reading;
   },
 
-  async read() {
-    const db = await this.openDatabase();
-    if (!db) return -1;
+  // A database the browser makes anew holds no records: the answer (0) comes as the making
+  // begins, without waiting for it to be done, and the saves wait for it instead.
+  read() {
+    return new Promise(resolve => {
+      let answered = false;
+      const answer = count => {
+        if (!answered) {
+          answered = true;
+          resolve(count);
+        }
+      };
+      this.records = [];
+      this.database = this.openDatabase(() => answer(0)).then(async db => {
+        const made = answered;
+        if (db && !made && !(await this.readRecords(db))) {
+          db.close();
+          db = null;
+        }
+        this.db = db;
+        answer(db ? this.records.length : -1);
+        if (made && !db && typeof this.onLost === 'function') this.onLost();
+        return db;
+      });
+    });
+  },
+
+  // The records of an open database into this.records; false when they cannot be read.
+  async readRecords(db) {
     let records;
     try {
       records = await new Promise((resolve, reject) => {
@@ -90,10 +121,8 @@ var tastoStore = {
         values.onerror = () => reject(values.error);
       });
     } catch (error) {
-      db.close();
-      return -1;
+      return false;
     }
-    this.db = db;
     this.records = [];
     records.keys.forEach((key, i) => {
       if (typeof key !== 'string' || !key.startsWith(this.kPrefix)) return;
@@ -107,20 +136,24 @@ var tastoStore = {
                                                                         null;
       this.records.push({name, contents, size: contents ? contents.length : 0});
     });
-    return this.records.length;
+    return true;
   },
 
-  // Stores bytes as the file name: 0 when the browser has it, 1 for a full quota, 2 otherwise.
-  put(name, bytes) {
+  // Stores bytes as the file name: 0 when the browser has it, 1 for a full quota, 2 otherwise,
+  // 3 when the browser keeps nothing for the page after all (a new store that could not be
+  // made). A store still being made is waited for.
+  async put(name, bytes) {
+    const copy = bytes.slice();
+    if (!(await this.database)) return 3;  // every put waits alike: they are stored in order
     const db = this.db;
-    if (!db) return Promise.resolve(2);
+    if (!db) return 2;
     return new Promise(resolve => {
       let transaction;
       try {
         transaction = db.transaction(this.kObjects, 'readwrite');
         transaction.objectStore(this.kObjects)
             .put(
-                {timestamp: new Date(), mode: this.kRegularFile | 0o644, contents: bytes.slice()},
+                {timestamp: new Date(), mode: this.kRegularFile | 0o644, contents: copy},
                 this.kPrefix + name);
       } catch (error) {
         resolve(error && error.name === 'QuotaExceededError' ? 1 : 2);

@@ -142,6 +142,16 @@ const kNoStorage = [
         return request;
       };
     } },
+  { what: 'that cannot make the new store it has begun to make (the page has answered the program by then)',
+    script: () => {
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        const request = open.apply(this, args);
+        // After the page's own handler: the making is undone once it has begun.
+        queueMicrotask(() => request.addEventListener('upgradeneeded', () => request.transaction.abort()));
+        return request;
+      };
+    } },
 ];
 for (const { what, script } of kNoStorage) {
   test(`a browser ${what}: the program runs, and the page says once that nothing will be kept`, async () => {
