@@ -503,3 +503,80 @@ TEST(CellPainter, TheScreenSitsAtItsOriginAndTheLastColumnPlacesTheCursorAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+// How the painter writes a key of 3 x 9 cells lit or put out, with kitty's rectangles and
+// without: the rectangle where it is shorter, written whole where it is not, and a model
+// terminal fed both frames shows the screen.
+TEST(CellPainter, ARegionIsRecolouredAsARectangleInKittyWhereThatIsShorter) {
+  struct Case {
+    const char* what;
+    bool kitty;
+    int odd_cells;       // cells of the box in colours of their own (0x0D), from the first
+    int changed_cells;   // cells of the box whose character changes, from the last
+    int columns = 9;     // the box's width (3 rows)
+    const char* wanted;  // what the frame is, or nullptr: checked by the rules below
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"one colour, the same characters", true, 0, 0, 9, "\x1b[4;9;6;17;93;44$r"},
+      {"a terminal that is not kitty", false, 0, 0, 9, nullptr},
+      {"some cells in colours of their own", true, 3, 0, 9, nullptr},
+      {"characters changed", true, 0, 4, 9, nullptr},
+      {"three cells: no rectangle", true, 0, 0, 1, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    pc::TextScreen screen;
+    pc::Font font;
+    pc::CellPainter painter;
+    painter.SetKitty(c.kitty);
+    ModelTerminal terminal(80, 25, c.kitty);
+    const auto box = [&](std::uint8_t attr, bool lit) {
+      for (int row = 4, k = 0; row <= 6; ++row)
+        for (int column = 9; column < 9 + c.columns; ++column, ++k) {
+          screen.GoTo(column, row);
+          screen.SetAttribute(lit && k < c.odd_cells ? 0x0D : attr);
+          const bool changed = lit && k >= 3 * c.columns - c.changed_cells;
+          screen.Put(changed ? 0xC5 : (row == 5 ? 'k' : 0xC4));
+        }
+    };
+    box(0x02, false);
+    screen.GoTo(1, 25);
+    std::string out;
+    painter.Paint(screen, font, out, false);
+    terminal.Feed(out);
+    box(0x1E, true);
+    out.clear();
+    painter.Paint(screen, font, out, false);
+    terminal.Feed(out);
+    const std::size_t rectangle = out.find("$r");
+    if (c.wanted) {
+      EXPECT_EQ(out, c.wanted) << c.what;
+    } else if (!c.kitty || c.columns < 3) {
+      EXPECT_EQ(rectangle, std::string::npos) << c.what << ": " << out;
+      EXPECT_EQ(painter.CellsWritten(), 3 * c.columns) << c.what;
+    } else {
+      ASSERT_NE(rectangle, std::string::npos) << c.what << ": " << out;
+      EXPECT_NE(out.find("93;44$r"), std::string::npos) << c.what << ": in the most cells' colours: " << out;
+      // The changed characters before the rectangle (in any colours: no SGR), the cells of
+      // other colours after it, and only those.
+      EXPECT_EQ(out.find('m'), c.odd_cells ? out.find("\x1b[95m", rectangle) + 4 : std::string::npos)
+          << c.what << ": " << out;
+      EXPECT_EQ(std::count(out.begin(), out.begin() + rectangle, 'n'), c.changed_cells)
+          << c.what << ": " << out;
+      EXPECT_EQ(painter.CellsWritten(), c.odd_cells + c.changed_cells) << c.what;
+    }
+    for (int row = 4; row <= 6; ++row)
+      for (int column = 9; column < 9 + c.columns; ++column) {
+        const pc::Cell& cell = screen.At(column, row);
+        std::string want;
+        pc::AppendUtf8Char(want, font.UnicodeOf(cell.ch));
+        EXPECT_EQ(terminal.At(column, row), std::pair(want, ModelTerminal::PenOf(cell.attr, false)))
+            << c.what << " at " << column << "," << row;
+      }
+  }
+}
+
+}  // namespace

@@ -228,6 +228,20 @@ void CellPainter::SetColours(std::uint8_t attr, bool foreground_matters, std::st
   out += 'm';
 }
 
+void CellPainter::Rehearse(const TextScreen& screen, const Font& font, bool cursor_shown) {
+  if (!valid_) return;
+  const Snapshot snapshot = Save();
+  const int cursor_shown_before = cursor_shown_;
+  const std::size_t undo_from = undo_.size();
+  logging_ = true;
+  rehearsal_.clear();
+  Paint(screen, font, rehearsal_, cursor_shown);
+  logging_ = false;
+  Restore(snapshot);
+  Undo(undo_from);
+  cursor_shown_ = cursor_shown_before;
+}
+
 void CellPainter::Paint(const TextScreen& screen, const Font& font, std::string& out, bool cursor_shown) {
   std::array<bool, TextScreen::kColumns * TextScreen::kRows> all;
   all.fill(true);
@@ -273,26 +287,31 @@ std::size_t CellPainter::Bytes(char16_t ch, bool& fits) const {
   return ch < 0x800 ? 2 : 3;
 }
 
-void CellPainter::FillGap(int column, int row, std::string& out) {
+void CellPainter::FillGap(int column, int row, std::string& out, const Rectangle* recoloured) {
   // A few cells the terminal already shows right, between the cursor and the next changed
   // cell, may be shorter to write again than a move over them: in the colours and the
-  // character set the terminal has now.
+  // character set the terminal has now (any colours inside a rectangle to be recoloured).
   constexpr int kMostCells = 4;
   if (row != cursor_row_ || column <= cursor_column_ || column - cursor_column_ > kMostCells) return;
+  const bool pen_known = pen_.foreground >= 0 && pen_.background >= 0 && pen_.blink >= 0;
   std::size_t bytes = 0;
   for (int c = cursor_column_; c < column; ++c) {
     const Shown& cell = shown_[(row - 1) * TextScreen::kColumns + (c - 1)];
     bool fits = false;
     bytes += Bytes(cell.ch, fits);
-    if (!fits || !PenFits(cell.attr, cell.ch != u' ' && cell.ch != u'\u00A0')) return;
+    const bool inside = pen_known && recoloured && row >= recoloured->top && row <= recoloured->bottom &&
+                        c >= recoloured->left && c <= recoloured->right;
+    if (!fits || (!inside && !PenFits(cell.attr, cell.ch != u' ' && cell.ch != u'\u00A0'))) return;
   }
   // The move: CUF, 3 bytes for one cell, 4 for up to 9.
   const std::size_t move = column - cursor_column_ == 1 ? 3 : 4;
   if (bytes >= move) return;
   for (int c = cursor_column_; c < column; ++c) {
-    const Shown& cell = shown_[(row - 1) * TextScreen::kColumns + (c - 1)];
+    Shown& cell = Touch((row - 1) * TextScreen::kColumns + (c - 1));
     Put(cell.ch, out);
     last_ch_ = cell.ch;
+    if (pen_known)
+      cell.attr = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4 | pen_.blink << 7);
   }
   cursor_column_ = column;
 }
@@ -395,7 +414,8 @@ void CellPainter::Restore(const Snapshot& snapshot) {
   cells_written_ = snapshot.cells_written;
 }
 
-void CellPainter::WriteCell(int index, bool any_pen, std::string& out) {
+void CellPainter::WriteCell(int index, const Rectangle* recoloured, std::string& out) {
+  const bool any_pen = recoloured != nullptr;
   const int column = index % TextScreen::kColumns + 1, row = index / TextScreen::kColumns + 1;
   Shown now = wanted_[index];
   // A cell already shown right (by a rectangle or a region before) is left alone.
@@ -410,7 +430,7 @@ void CellPainter::WriteCell(int index, bool any_pen, std::string& out) {
     ++repeats_;  // the same character right after itself in the same colours
   } else {
     FlushRepeats(out);
-    FillGap(column, row, out);
+    FillGap(column, row, out, recoloured);
     MoveTo(column, row, out);
     SetColours(now.attr, foreground_matters, out);
     Put(now.ch, out);
@@ -419,7 +439,7 @@ void CellPainter::WriteCell(int index, bool any_pen, std::string& out) {
   // What the terminal now has there: for a blank, its foreground is the pen's.
   if (pen_.foreground >= 0 && pen_.blink >= 0)
     now.attr = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4 | pen_.blink << 7);
-  shown_[index] = now;
+  Touch(index) = now;
   ++cells_written_;
   // After the last column the terminal's cursor waits to wrap: place it anew.
   if (column == TextScreen::kColumns)
@@ -452,7 +472,7 @@ void CellPainter::WriteRectangle(const Rectangle& rectangle, std::string& out) {
   out += "$r";
   for (int row = rectangle.top; row <= rectangle.bottom; ++row)
     for (int column = rectangle.left; column <= rectangle.right; ++column) {
-      Shown& cell = shown_[(row - 1) * TextScreen::kColumns + column - 1];
+      Shown& cell = Touch((row - 1) * TextScreen::kColumns + column - 1);
       cell.attr =
           static_cast<std::uint8_t>(foreground | background << 4 | (set_blink ? blink : cell.attr >> 7) << 7);
     }
@@ -464,13 +484,28 @@ void CellPainter::Execute(const std::vector<Step>& steps, std::string& out) {
     if (step.kind == Step::Kind::kRectangle)
       WriteRectangle(rectangles_[step.index], out);
     else
-      WriteCell(step.index, step.kind == Step::Kind::kCellAnyPen, out);
+      WriteCell(step.index, step.kind == Step::Kind::kCellAnyPen ? &rectangles_[step.rectangle] : nullptr,
+                out);
+  }
+}
+
+CellPainter::Shown& CellPainter::Touch(int index) {
+  if (logging_) undo_.push_back({static_cast<std::int16_t>(index), shown_[index]});
+  return shown_[index];
+}
+
+void CellPainter::Undo(std::size_t to) {
+  while (undo_.size() > to) {
+    shown_[undo_.back().first] = undo_.back().second;
+    undo_.pop_back();
   }
 }
 
 std::size_t CellPainter::Trial(const std::vector<Step>& steps, int cursor_to) {
   const Snapshot snapshot = Save();
-  const ShownCells shown = shown_;
+  const bool logging = logging_;
+  const std::size_t undo_from = undo_.size();
+  logging_ = true;
   scratch_.clear();
   Execute(steps, scratch_);
   FlushRepeats(scratch_);
@@ -478,15 +513,68 @@ std::size_t CellPainter::Trial(const std::vector<Step>& steps, int cursor_to) {
     MoveTo(cursor_to % TextScreen::kColumns + 1, cursor_to / TextScreen::kColumns + 1, scratch_);
   const std::size_t size = scratch_.size();
   Restore(snapshot);
-  shown_ = shown;
+  Undo(undo_from);
+  logging_ = logging;
   return size;
+}
+
+void CellPainter::ByPens(const std::vector<Step>& cells, std::vector<Step>& out) const {
+  // The cells of each pen together, row by row, the pen of most cells first; a blank goes
+  // with the pen of most characters on its background.
+  struct PenCount {
+    std::uint8_t attr;
+    int characters, blanks;
+  };
+  constexpr int kMostPens = 16;
+  PenCount pens[kMostPens];
+  int distinct = 0;
+  const auto find = [&](std::uint8_t attr) -> PenCount* {
+    for (int p = 0; p < distinct; ++p)
+      if (pens[p].attr == attr) return &pens[p];
+    if (distinct == kMostPens) return nullptr;
+    pens[distinct] = {attr, 0, 0};
+    return &pens[distinct++];
+  };
+  for (const Step& step : cells) {
+    const Shown& cell = wanted_[step.index];
+    if (cell.ch == u' ' || cell.ch == u'\u00A0') continue;
+    PenCount* pen = find(cell.attr);
+    if (!pen) return;  // too many to group: left out
+    ++pen->characters;
+  }
+  const int with_characters = distinct;
+  const auto pen_of = [&](const Shown& cell) -> int {
+    if (cell.ch != u' ' && cell.ch != u'\u00A0') return cell.attr;
+    int best = -1;
+    for (int p = 0; p < with_characters; ++p)
+      if (((pens[p].attr ^ cell.attr) & 0x70) == 0 &&
+          (best < 0 || pens[p].characters > pens[best].characters))
+        best = p;
+    return best >= 0 ? pens[best].attr : cell.attr & 0x70;
+  };
+  for (const Step& step : cells) {
+    const Shown& cell = wanted_[step.index];
+    if (cell.ch != u' ' && cell.ch != u'\u00A0') continue;
+    PenCount* pen = find(static_cast<std::uint8_t>(pen_of(cell)));
+    if (!pen) return;
+    ++pen->blanks;
+  }
+  if (distinct < 2) return;
+  std::stable_sort(pens, pens + distinct, [](const PenCount& a, const PenCount& b) {
+    return a.characters + a.blanks > b.characters + b.blanks;
+  });
+  for (int p = 0; p < distinct; ++p)
+    for (const Step& step : cells)
+      if (pen_of(wanted_[step.index]) == pens[p].attr) out.push_back(step);
 }
 
 void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
   const Region& region = regions_[r];
-  ways.resize(1);
+  // Row by row, and the cells of each pen together.
+  ways.resize(2);
   std::vector<Step>& rows = ways[0];
   rows.clear();
+  ways[1].clear();
   int top = TextScreen::kRows, bottom = 0, left = TextScreen::kColumns, right = 0;
   for (int run = region.first_run; run < region.end; ++run) {
     for (int k = runs_[run].first; k < runs_[run].first + runs_[run].count; ++k)
@@ -496,67 +584,125 @@ void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
     left = std::min(left, runs_[run].first_column + 1);
     right = std::max(right, runs_[run].last_column + 1);
   }
+  ByPens(rows, ways[1]);
+  if (ways[1].empty() || ways[1] == rows) ways.resize(1);
   if (!kitty_) return;
-  // In kitty: the rectangle around the region in the colours most of its characters want;
-  // first the changed characters that want them (in whatever colours), then the rectangle,
-  // then every cell it leaves in colours other than its own.
-  constexpr int kLargestRectangle = 240;
-  if ((bottom - top + 1) * (right - left + 1) > kLargestRectangle) return;
+  // In kitty: the rectangle around the region in the colours of the most characters (or the
+  // next most); first the changed characters that want them (in whatever colours), then the
+  // rectangle, then every cell it leaves in colours other than its own, row by row or pen by
+  // pen.
+  // (Not for a few cells: a rectangle takes 14 bytes at least.)
+  constexpr int kLargestRectangle = 240, kFewestCells = 8;
+  if ((bottom - top + 1) * (right - left + 1) > kLargestRectangle || rows.size() < kFewestCells) return;
   const auto want = [&](int index) { return changed_[index] ? wanted_[index] : before_[index]; };
-  std::array<std::uint8_t, 256> votes{};
-  std::uint8_t attr = want(order_[runs_[region.first_run].first]).attr;
-  int most = 0;
+  struct Vote {
+    std::uint8_t attr;
+    int count;
+  };
+  constexpr int kMostVoted = 16;
+  Vote votes[kMostVoted];
+  int voted = 0;
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column) {
       const Shown cell = want((row - 1) * TextScreen::kColumns + column - 1);
       if (cell.ch == u' ' || cell.ch == u'\u00A0') continue;
-      if (++votes[cell.attr] > most) most = votes[cell.attr], attr = cell.attr;
+      int v = 0;
+      while (v < voted && votes[v].attr != cell.attr) ++v;
+      if (v == voted) {
+        if (voted == kMostVoted) continue;
+        votes[voted++] = {cell.attr, 0};
+      }
+      ++votes[v].count;
     }
-  ways.emplace_back();
-  std::vector<Step>& recoloured = ways.back();
-  rectangles_.push_back({top, left, bottom, right, attr});
-  std::vector<Step> after;
-  for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column) {
-      const int index = (row - 1) * TextScreen::kColumns + column - 1;
-      const Shown cell = want(index);
-      // Unchanged cells are wanted_ too for the writes after the rectangle.
-      if (!changed_[index]) wanted_[index] = cell;
-      const bool in_colour = LooksLike({cell.ch, attr}, cell);
-      if (in_colour && cell.ch != before_[index].ch)
-        recoloured.push_back({Step::Kind::kCellAnyPen, static_cast<std::int16_t>(index)});
-      else if (!LooksLike({before_[index].ch, attr}, cell))
-        after.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
-    }
-  recoloured.push_back({Step::Kind::kRectangle, static_cast<std::int16_t>(rectangles_.size() - 1)});
-  recoloured.insert(recoloured.end(), after.begin(), after.end());
+  int first = -1, second = -1;
+  for (int v = 0; v < voted; ++v) {
+    if (first < 0 || votes[v].count > votes[first].count)
+      second = first, first = v;
+    else if (second < 0 || votes[v].count > votes[second].count)
+      second = v;
+  }
+  first = first >= 0 ? votes[first].attr : -1;
+  second = second >= 0 ? votes[second].attr : -1;
+  if (first < 0) first = want(order_[runs_[region.first_run].first]).attr;
+  for (const int attr : {first, second}) {
+    if (attr < 0) continue;
+    rectangles_.push_back({top, left, bottom, right, static_cast<std::uint8_t>(attr)});
+    const std::int16_t rectangle = static_cast<std::int16_t>(rectangles_.size() - 1);
+    ways.emplace_back();
+    std::vector<Step>& before = ways.back();
+    after_.clear();
+    for (int row = top; row <= bottom; ++row)
+      for (int column = left; column <= right; ++column) {
+        const int index = (row - 1) * TextScreen::kColumns + column - 1;
+        const Shown cell = want(index);
+        // Unchanged cells are wanted_ too for the writes after the rectangle.
+        if (!changed_[index]) wanted_[index] = cell;
+        const Shown recoloured{cell.ch, static_cast<std::uint8_t>(attr)};
+        if (LooksLike(recoloured, cell) && cell.ch != before_[index].ch)
+          before.push_back({Step::Kind::kCellAnyPen, static_cast<std::int16_t>(index), rectangle});
+        else if (!LooksLike({before_[index].ch, recoloured.attr}, cell))
+          after_.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
+      }
+    before.push_back({Step::Kind::kRectangle, rectangle});
+    const std::size_t recoloured_at = ways.size() - 1;
+    ways.push_back(before);
+    ways[recoloured_at].insert(ways[recoloured_at].end(), after_.begin(), after_.end());
+    const std::size_t grouped_from = ways.back().size();
+    ByPens(after_, ways.back());
+    if (ways.back().size() == grouped_from) ways.pop_back();  // one pen, or too many
+  }
 }
 
-void CellPainter::PlanRegionByRegion(std::vector<Step>& steps) {
+std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor_to) {
   // Greedy on exact costs: the trials run from the state the regions taken so far leave.
+  if (region_ways_.size() < regions_.size()) region_ways_.resize(regions_.size());
+  for (std::size_t r = 0; r < regions_.size(); ++r) WaysOf(static_cast<int>(r), region_ways_[r]);
   const Snapshot snapshot = Save();
-  const ShownCells shown = shown_;
+  const bool logging = logging_;
+  const std::size_t undo_from = undo_.size();
+  logging_ = true;
   steps.clear();
+  std::size_t bytes = 0;
   for (Region& region : regions_) region.taken = false;
+  // After the first round only each region's two best ways of that round are weighed again.
+  if (kept_ways_.size() < regions_.size()) kept_ways_.resize(regions_.size());
   for (std::size_t done = 0; done < regions_.size(); ++done) {
     std::size_t least = SIZE_MAX, pick = 0, pick_way = 0;
     for (std::size_t r = 0; r < regions_.size(); ++r) {
       if (regions_[r].taken) continue;
-      WaysOf(static_cast<int>(r), ways_);
-      for (std::size_t w = 0; w < ways_.size(); ++w) {
-        const std::size_t cost = Trial(ways_[w], -1);
+      std::size_t best[2] = {SIZE_MAX, SIZE_MAX};
+      std::array<std::int8_t, 2> kept = kept_ways_[r];
+      for (std::size_t w = 0; w < region_ways_[r].size(); ++w) {
+        if (done > 0 && static_cast<int>(w) != kept[0] && static_cast<int>(w) != kept[1]) continue;
+        const std::size_t cost = Trial(region_ways_[r][w], -1);
         if (cost < least) least = cost, pick = r, pick_way = w;
+        if (done > 0) continue;
+        if (cost < best[0]) {
+          best[1] = best[0], kept_ways_[r][1] = kept_ways_[r][0];
+          best[0] = cost, kept_ways_[r][0] = static_cast<std::int8_t>(w);
+        } else if (cost < best[1]) {
+          best[1] = cost, kept_ways_[r][1] = static_cast<std::int8_t>(w);
+        }
       }
+      if (done == 0 && best[1] == SIZE_MAX) kept_ways_[r][1] = -1;
     }
     regions_[pick].taken = true;
-    WaysOf(static_cast<int>(pick), ways_);
-    steps.insert(steps.end(), ways_[pick_way].begin(), ways_[pick_way].end());
+    const std::vector<Step>& way = region_ways_[pick][pick_way];
+    steps.insert(steps.end(), way.begin(), way.end());
     scratch_.clear();
-    Execute(ways_[pick_way], scratch_);
+    Execute(way, scratch_);
     FlushRepeats(scratch_);
+    bytes += scratch_.size();
+  }
+  if (cursor_to >= 0) {
+    scratch_.clear();
+    MoveTo(cursor_to % TextScreen::kColumns + 1, cursor_to / TextScreen::kColumns + 1, scratch_);
+    bytes += scratch_.size();
   }
   Restore(snapshot);
-  shown_ = shown;
+  Undo(undo_from);
+  logging_ = logging;
+  return bytes;
 }
 
 void CellPainter::Plan(int cursor_to) {
@@ -565,12 +711,12 @@ void CellPainter::Plan(int cursor_to) {
   constexpr std::size_t kMostTried = 8;
   FindRegions();
   const bool tried = regions_.size() <= kMostTried;
-  if (tried) PlanRegionByRegion(other_steps_);
-  // Today's order: row by row, or region by region where its estimate is shorter.
+  const std::size_t region_by_region = tried ? PlanRegionByRegion(other_steps_, cursor_to) : 0;
+  // Row by row, or region by region in the order of an estimate, where that is shorter.
   OrderByRegions(cursor_to);
   steps_.clear();
   for (const int index : order_) steps_.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
-  if (tried && Trial(other_steps_, cursor_to) < Trial(steps_, cursor_to)) steps_.swap(other_steps_);
+  if (tried && region_by_region < Trial(steps_, cursor_to)) steps_.swap(other_steps_);
 }
 
 std::size_t CellPainter::Estimate(const std::vector<std::int16_t>& order, int cursor_to) const {

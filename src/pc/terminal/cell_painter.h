@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/font.h"
@@ -47,6 +48,11 @@ class CellPainter {
   void Paint(const TextScreen& screen, const Font& font,
              const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates, std::string& out,
              bool cursor_shown = true);
+
+  // Works out what a Paint would write for the screen as it stands and forgets it: the
+  // terminal and the painter are left as they were. While an answer waits (the click's
+  // millisecond), so that the Paint after the wait runs on code and data already in cache.
+  void Rehearse(const TextScreen& screen, const Font& font, bool cursor_shown);
 
   // The number of cells the last Paint wrote.
   int CellsWritten() const { return cells_written_; }
@@ -75,6 +81,8 @@ class CellPainter {
     enum class Kind : std::uint8_t { kCell, kCellAnyPen, kRectangle };
     Kind kind;
     std::int16_t index;  // the cell, or the rectangle in rectangles_
+    std::int16_t rectangle = -1;  // of a cell in any colours: the rectangle that recolours it
+    bool operator==(const Step&) const = default;
   };
   struct Rectangle {
     int top, left, bottom, right;  // in screen cells, from 1
@@ -90,11 +98,14 @@ class CellPainter {
   };
   Snapshot Save() const;
   void Restore(const Snapshot& snapshot);
+  // shown_[index], to be changed (logged while a trial runs), and the log undone down to to.
+  Shown& Touch(int index);
+  void Undo(std::size_t to);
   // Does the terminal showing shown look like want (a blank shows only its background)?
   static bool LooksLike(const Shown& shown, const Shown& want);
   // Writes the steps from the terminal's state as it stands.
   void Execute(const std::vector<Step>& steps, std::string& out);
-  void WriteCell(int index, bool any_pen, std::string& out);
+  void WriteCell(int index, const Rectangle* recoloured, std::string& out);
   void WriteRectangle(const Rectangle& rectangle, std::string& out);
   // The bytes the steps take from the state as it stands, the cursor's move at the end
   // included (cursor_to >= 0); the state is left as it was.
@@ -105,10 +116,13 @@ class CellPainter {
   // steps_: how this Paint writes order_, the shortest of the plans tried.
   void Plan(int cursor_to);
   // Each region whole, each time the region and the way of writing it that take the fewest
-  // bytes from where the last one left the terminal; into steps.
-  void PlanRegionByRegion(std::vector<Step>& steps);
+  // bytes from where the last one left the terminal; into steps. Returns their bytes, the
+  // cursor's move at the end included.
+  std::size_t PlanRegionByRegion(std::vector<Step>& steps, int cursor_to);
   // The ways of writing a region of regions_: row by row; in kitty also as a rectangle.
   void WaysOf(int region, std::vector<std::vector<Step>>& ways);
+  // Appends cells (steps of kCell) to out the cells of each pen together.
+  void ByPens(const std::vector<Step>& cells, std::vector<Step>& out) const;
   void MoveTo(int column, int row, std::string& out);
   // The shortest move from the cursor at (cursor_column, cursor_row) (0: unknown) to
   // (column, row), in screen cells, into bytes; returns its length.
@@ -123,8 +137,8 @@ class CellPainter {
   // The bytes ch takes, and whether it fits the character set the terminal has now.
   std::size_t Bytes(char16_t ch, bool& fits) const;
   // Writes the unchanged cells from the cursor up to (column, row) again where that is
-  // shorter than moving over them.
-  void FillGap(int column, int row, std::string& out);
+  // shorter than moving over them (in any colours where a rectangle recolours them after).
+  void FillGap(int column, int row, std::string& out, const Rectangle* recoloured);
   // Puts the cells to write (order_, row by row) in the order of their regions where that
   // is shorter; cursor_to: where the cursor goes at the end (by index), -1 nowhere.
   void OrderByRegions(int cursor_to);
@@ -159,10 +173,14 @@ class CellPainter {
     bool taken;
   };
   std::vector<Region> regions_;
-  std::vector<Step> steps_, other_steps_;
+  std::vector<Step> steps_, other_steps_, after_;
   std::vector<Rectangle> rectangles_;
-  std::vector<std::vector<Step>> ways_;
-  std::string scratch_;
+  std::vector<std::vector<std::vector<Step>>> region_ways_;  // each region's ways
+  std::vector<std::array<std::int8_t, 2>> kept_ways_;        // and the two weighed again
+  // While a trial runs, what it changed in shown_, to be put back.
+  bool logging_ = false;
+  std::vector<std::pair<std::int16_t, Shown>> undo_;
+  std::string scratch_, rehearsal_;
   // What the terminal showed when the Paint began (the trials put it back).
   ShownCells before_{};
   // The cells order_ holds, by index.

@@ -350,10 +350,22 @@ void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
     if (wake_ms != wait_wake_ms_ || called >= wait_end_) {
       wait_wake_ms_ = wake_ms;
       wait_end_ = called + std::chrono::milliseconds(wake_ms - now);
+      // The answer waiting for the wait's end is worked out once beforehand, so that its
+      // frame goes out sooner after it.
+      if (holding_) {
+        const TextScreen& screen = Screen();
+        painter_.Rehearse(screen, CharacterGenerator(), CursorShown(screen, CharacterGenerator()));
+      }
     }
     WaitReady(wait_end_, holding_);
   }
   speaker_.CloseWhenDue();
+}
+
+bool TerminalMachine::CursorShown(const TextScreen& screen, const Font& font) {
+  const int column = screen.Column(), row = screen.Row();
+  return UnderlineShows(screen, font, {true, true}, column, row) ||
+         UnderlineShows(screen, font, {true, false}, column, row);
 }
 
 void TerminalMachine::Present(bool throttled, bool may_hold) {
@@ -375,9 +387,7 @@ void TerminalMachine::Present(bool throttled, bool may_hold) {
   frame_.clear();
   // The VGA's cursor shows nothing over a cell of its own colour (the program parks it on a
   // full block): the terminal's is hidden there.
-  const int column = screen.Column(), row = screen.Row();
-  const bool cursor_shown = UnderlineShows(screen, font, {true, true}, column, row) ||
-                            UnderlineShows(screen, font, {true, false}, column, row);
+  const bool cursor_shown = CursorShown(screen, font);
   painter_.Paint(screen, font, shown_.ChangedCells(), frame_, cursor_shown);
   Write(frame_);
   policy_.Presented(now);

@@ -97,6 +97,8 @@ class TerminalMachine : public Machine {
   // written whole when the program waits for the next key).
   void Present(bool throttled, bool may_hold);
   void Write(const std::string& bytes);
+  // Does the program's cursor show where it stands (not over a cell of its own colour)?
+  static bool CursorShown(const TextScreen& screen, const Font& font);
   // Waits (poll) on the terminal and the signal pipe; returns whether either is ready.
   bool WaitReady(int timeout_ms);
   bool WaitReady(const timespec* timeout);  // null: no limit
