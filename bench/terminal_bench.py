@@ -12,7 +12,9 @@ right: the click's 1 ms, the lit key moved on the keyboard picture, the arrow mo
 gtypist: a drill of the home keys, typed right):
   key to last byte       a key's escape code written until the last byte of the program's
                          answer to it (the bytes that follow within QUIET ms), median and 95th
-  bytes, pieces          the answer's bytes, and the reads it arrived in (median)
+  bytes, pieces          the answer's bytes, and the reads it arrived in (median); ours also
+                         in a terminal that does not say it is kitty (no answer to XTVERSION:
+                         the standard sequences alone)
   RSS in the lesson      VmRSS after the keys (ours: with the click sounding through ALSA's
                          library, its default device ALSA's null device)
   CPU 10-30 s after      user + system time from 10 to 30 s after the last key, share of a core
@@ -22,9 +24,10 @@ lesson figures, with the ratio ours / floor:
   key to last byte       the click's 1 ms (which must never be shorter) plus gtypist's median
                          key to last byte in the same run: a terminal program's whole round
                          trip for a key on this machine
-  bytes                  the median over our answers of the fewest bytes any standard encoding
-                         of the cells each one changed could take (bench/terminal_floor.py
-                         says under which assumptions)
+  bytes                  the median over our answers of the fewest bytes any encoding of the
+                         cells each one changed could take, with the standard sequences alone
+                         and with kitty's extensions too (bench/terminal_floor.py says under
+                         which assumptions)
 
   bench/terminal_bench.py [BUILD_DIR]      (default build/; not part of the tests)
 gtypist gets its keys in the terminal's legacy encoding (it does not speak the protocol)."""
@@ -161,6 +164,8 @@ def lesson_report(name, answers, rss_kb, cpu, floor=False):
                "pieces": statistics.median(a[2] for a in answers), "rss": rss_kb / 1024, "cpu": cpu}
     if floor:
         figures["floor bytes"] = statistics.median(terminal_floor.lower_bound(a[3], a[4]) for a in answers)
+        figures["floor kitty bytes"] = statistics.median(
+            terminal_floor.lower_bound(a[3], a[4], kitty=True) for a in answers)
     print("%-22s lesson key to last byte median %.3f ms (95th %.3f, %d keys)   bytes %d   reads %d   "
           "RSS %.2f MiB   CPU 10-30 s after %.3f %%" % (name, figures["last"], figures["p95"], len(times),
                                                        figures["bytes"], figures["pieces"], figures["rss"], cpu))
@@ -186,7 +191,9 @@ ROWS = [("frame", "start to first frame", "ms", 8), ("menu key", "menu key to fr
         ("floor last", "  floor: 1 ms click + gtypist's answer", "ms", None),
         ("p95", "lesson key to last byte, 95th", "ms", None),
         ("bytes", "bytes per lesson key, median", "B", 120),
-        ("floor bytes", "  floor: fewest bytes for those cells", "B", None),
+        ("floor kitty bytes", "  floor: fewest, kitty's extensions too", "B", None),
+        ("plain bytes", "  the same, a terminal not kitty", "B", None),
+        ("floor bytes", "  floor: fewest, standard sequences", "B", None),
         ("pieces", "reads per lesson key, median", "", 2),
         ("rss", "RSS in the lesson", "MiB", 6), ("cpu", "CPU 10-30 s after the last key", "%", None)]
 
@@ -197,18 +204,21 @@ def table(ours, peer):
         mine = ours.get(key)
         if mine is None:
             continue
-        theirs = peer.get(key) if peer and not key.startswith("floor") else None
+        theirs = peer.get(key) if peer and not key.startswith("floor") and key != "plain bytes" else None
         ratio = "%.2f" % (mine / theirs) if theirs else "-"
-        if key.startswith("floor"):
-            ratio = "%.2f" % (ours[key.split()[1]] / mine)  # ours / the floor
+        if key == "floor bytes":
+            ratio = "%.2f" % (ours["plain bytes"] / mine)  # ours, not in kitty / the floor
+        elif key.startswith("floor"):
+            ratio = "%.2f" % (ours[key.split()[-1]] / mine)  # ours / the floor
         print("%-40s %10s %10s %8s %8s" % (
             what + (" (%s)" % unit if unit else ""), "%.3f" % mine, "%.3f" % theirs if theirs is not None else "-",
             ratio, "<= %g" % target if target is not None else ""))
 
 
-def start_tastopisarz(build, work):
-    """The menu's figures, then the program in lesson 22 with the keys that type its drill."""
-    folder = os.path.join(work, "program")
+def start_tastopisarz(build, work, terminal="kitty(0.26.5)"):
+    """The menu's figures, then the program in lesson 22 with the keys that type its drill;
+    terminal: what the terminal answers to XTVERSION (None: nothing, and no menu figures)."""
+    folder = os.path.join(work, "program" if terminal else "program-plain")
     os.makedirs(folder)
     shutil.copy(os.path.join(build, "tastopisarz"), folder)
     for name in os.listdir(build):
@@ -221,16 +231,19 @@ def start_tastopisarz(build, work):
                    check=True)
     argv = [os.path.join(folder, "tastopisarz"), "--terminal", "--no-intro"]
     # The first frame is whole when the cursor has been put at its place after the last row.
-    frame = first_frame_ms(argv, folder, lambda k: "Poziom III" in k.screen.row(1) and
-                           "Enter - wykonaj" in k.screen.row(25))
+    if terminal:
+        frame = first_frame_ms(argv, folder, lambda k: "Poziom III" in k.screen.row(1) and
+                               "Enter - wykonaj" in k.screen.row(25))
     # The click through ALSA's library as on a machine whose sound system is ALSA's alone,
     # its default device one that plays nowhere (the machine may have no sound card).
     alsa_config = os.path.join(work, "asound.conf")
     with open(alsa_config, "w") as f:
         f.write("pcm.!default { type null }\n")
-    kitty = fake_kitty.FakeKitty(argv, folder, env={"SDL_AUDIODRIVER": "", "ALSA_CONFIG_PATH": alsa_config})
+    kitty = fake_kitty.FakeKitty(argv, folder, env={"SDL_AUDIODRIVER": "", "ALSA_CONFIG_PATH": alsa_config},
+                                 name=terminal)
     kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5)
     settle(kitty, 0.3)
+    menu = None
     # Right and Left move along the menu bar, each press a changed frame; releases change
     # nothing and go in with the next press.
     right, left = fake_kitty.key_sequence("Right", 1), fake_kitty.key_sequence("Left", 1)
@@ -238,10 +251,11 @@ def start_tastopisarz(build, work):
     presses = []
     for i in range(100):
         presses.append((left_up if i % 2 else right_up) * (i > 0) + (right if i % 2 == 0 else left))
-    median, p95, count = key_latencies(kitty, presses)
-    settle(kitty, 0.5)
-    cpu = idle_cpu(kitty.pid)
-    menu = report("tastopisarz", frame, peak_kb(kitty.pid), median, p95, count, cpu)
+    if terminal:
+        median, p95, count = key_latencies(kitty, presses)
+        settle(kitty, 0.5)
+        cpu = idle_cpu(kitty.pid)
+        menu = report("tastopisarz", frame, peak_kb(kitty.pid), median, p95, count, cpu)
     # Into Poziom II, lesson 22: a drill shown as text (row 17, a character in every second
     # column) under an arrow, the key to press lit on the keyboard picture. Each key is the
     # right one: the click (1 ms), the keys' cells, the arrow moved on.
@@ -308,6 +322,13 @@ def main():
         # Every key was right: the arrow (row 18) stands under the last character typed + 1.
         if ours.screen.row(18).find("\u2191") != 2 * LESSON_KEYS:
             sys.exit("the arrow is not where the keys typed took it: %r" % ours.screen.row(18))
+        # The same keys in a terminal that does not say it is kitty: the bytes alone.
+        _, plain, plain_keys = start_tastopisarz(build, work, terminal=None)
+        plain_answers = []
+        for press in plain_keys:
+            plain_answers.append(lesson_answer(plain, *press))
+            time.sleep(0.05)
+        plain.kill()
         kitties = [ours] + ([peer_start[1]] if peer_start else [])
         rss = [vm_rss_kb(k.pid) for k in kitties]
         time.sleep(10)
@@ -315,6 +336,10 @@ def main():
         time.sleep(20)
         cpu = [(cpu_seconds(k.pid) - b) / 20 * 100 for k, b in zip(kitties, before)]
         ours_figures = {**ours_menu, **lesson_report("tastopisarz", ours_answers, rss[0], cpu[0], floor=True)}
+        ours_figures["plain bytes"] = statistics.median(a[1] for a in plain_answers if a[0] is not None)
+        # The standard bound is for the answers of the terminal that is not kitty.
+        ours_figures["floor bytes"] = statistics.median(
+            terminal_floor.lower_bound(a[3], a[4]) for a in plain_answers if a[0] is not None)
         peer = None
         if peer_start:
             peer = {**peer_start[0], **lesson_report("gtypist", peer_answers, rss[1], cpu[1])}

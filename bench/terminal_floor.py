@@ -1,8 +1,9 @@
 """The fewest bytes any encoding could take to bring a terminal from one screen to the next:
-a lower bound, for bench/terminal_bench.py to print beside the bytes the program sent.
+a lower bound, for bench/terminal_bench.py to print beside the bytes the program sent. Two
+bounds: with the standard sequences alone, and with kitty's extensions too.
 
-What an encoding may use: the terminal's standard sequences that the terminals the program
-accepts all understand, at the defaults they start with:
+What an encoding may use, standard: the terminal's standard sequences that the terminals the
+program accepts all understand, at the defaults they start with:
   moves      CUP (CSI r;c H), CHA, VPA, CUF/CUB/CUU/CUD (CSI n C/D/A/B), CBT, CNL/CPL, NEL,
              RI, CR, LF (never on the last row), BS, HT (stops every 8 columns), writing an
              unchanged character again, and the wrap after the last column; each sequence
@@ -20,23 +21,40 @@ written before to this one" (the move, the SGR between the two pens, the set swi
 over a one-to-one choice of a predecessor for every cell (the Hungarian method): every real
 order of the cells is such a choice, so no encoding can be shorter. The same matching without
 the colours, plus one SGR for every pen the cells need, is a second such bound; the larger of
-the two is taken."""
+the two is taken.
+
+With kitty's extensions (lower_bound(..., kitty=True)), an encoding may also use
+  rectangles  DECCARA with any SGR attributes over a rectangle (its extent set beforehand),
+             at least 14 bytes (CSI t;l;b;r;nn $r); a cell may then be written in any colours
+             and recoloured after, or written again, and a cell whose character stays need not
+             be written at all
+  characters kitty's line drawing set's arrows, full block and no-break space (+ , - . 0 _
+             in G1), one byte each
+The bound is then the bytes of the cells whose character changes, each written at least once,
+plus the least total of the moves alone between them (the matching above, without colours:
+the bytes between the first writes of two cells that move the cursor are at least the
+shortest move), plus the colours: an SGR for every pen the cells need, unless a rectangle
+(which may make several pens at once) is used, so the lesser of those and 14."""
 import heapq
 
 COLUMNS, ROWS = 80, 25
 LINE_SET = set("┘┐┌└┼─├┤┴┬│")
+# What kitty's line drawing set shows besides: arrows, the full block, the no-break space.
+KITTY_LINE_SET = LINE_SET | set("→←↑↓█\u00a0")
+
+
 # ASCII that the line drawing set shows differently (from '_' on, and + , - . 0 in many
 # terminals): these need G0 shifted in.
-def charset_need(ch):
-    if ch in LINE_SET:
+def charset_need(ch, kitty=False):
+    if ch in (KITTY_LINE_SET if kitty else LINE_SET):
         return 1
     if ch < "\x80" and (ch >= "\x5f" or ch in "+,-.0"):
         return 0
     return None  # either
 
 
-def char_bytes(ch):
-    return 1 if ch in LINE_SET else len(ch.encode())
+def char_bytes(ch, kitty=False):
+    return 1 if ch in (KITTY_LINE_SET if kitty else LINE_SET) else len(ch.encode())
 
 
 def digits(n):
@@ -190,18 +208,22 @@ def assignment(cost):
     return sum(cost[p[j] - 1][j - 1] for j in range(1, m + 1) if p[j])
 
 
-def lower_bound(before, after):
+def lower_bound(before, after, kitty=False):
     """before, after: dicts with cells[row][col] (text), pens[row][col] ((fg, bg, blink)),
     x, y (cursor, 0-based), pen, shifted (G1 in), cursor_shown. The bound on the bytes
-    that take a terminal showing before to after."""
+    that take a terminal showing before to after, with kitty's extensions or without."""
     cells = []
+    colour_only = []
     for r in range(ROWS):
         for c in range(COLUMNS):
             ch, pen = after["cells"][r][c], after["pens"][r][c]
-            if (ch, pen) != (before["cells"][r][c], before["pens"][r][c]):
-                blank = ch in (" ", "\u00a0")
-                need = (None, pen[1], None) if blank else pen
-                cells.append({"at": (c + 1, r + 1), "ch": ch, "need": need, "set": charset_need(ch)})
+            blank = ch in (" ", "\u00a0")
+            need = (None, pen[1], None) if blank else pen
+            old = before["pens"][r][c]
+            if ch != before["cells"][r][c] or need != ((None, old[1], None) if blank else old):
+                cell = {"at": (c + 1, r + 1), "ch": ch, "need": need, "set": charset_need(ch, kitty)}
+                # With rectangles a cell whose character stays need not be written.
+                (colour_only if kitty and ch == before["cells"][r][c] else cells).append(cell)
     # The characters: each changed cell once, a run of one character in one pen as REP
     # where that is shorter.
     chars = 0
@@ -211,9 +233,18 @@ def lower_bound(before, after):
         while (j + 1 < len(cells) and cells[j + 1]["at"] == (cells[j]["at"][0] + 1, cells[j]["at"][1])
                and (cells[j + 1]["ch"], cells[j + 1]["need"]) == (cells[i]["ch"], cells[i]["need"])):
             j += 1
-        k, b = j - i + 1, char_bytes(cells[i]["ch"])
+        k, b = j - i + 1, char_bytes(cells[i]["ch"], kitty)
         chars += b + min((k - 1) * b, csi(k - 1)) if k > 1 else b
         i = j + 1
+    # The matching may close the cells of one pen into a cycle of their own and never pay
+    # for getting into that pen; a second bound takes the colours apart: every pen the cells
+    # need but the terminal's is set once at least (each SGR sets one pen), at the least
+    # the cost of an SGR that changes one attribute, and a background only blanks need alike.
+    every = cells + colour_only
+    pens = {c["need"] for c in every if c["need"][0] is not None} - {before["pen"]}
+    colours = sum(4 if pen[2] else 5 for pen in pens)
+    backgrounds = {c["need"][1] for c in every if c["need"][0] is None}
+    colours += 5 * len(backgrounds - {pen[1] for pen in pens} - {before["pen"][1]})
     start = {"end": (before["x"] + 1, before["y"] + 1), "pen": before["pen"],
              "set": 1 if before["shifted"] else 0}
     for cell in cells:
@@ -225,7 +256,7 @@ def lower_bound(before, after):
     if after["cursor_shown"]:
         targets.append({"at": (after["x"] + 1, after["y"] + 1), "need": (None, None, None), "set": None})
     if not targets:
-        return toggles
+        return toggles + (min(colours, 14) if colour_only else 0)
     inf = float("inf")
     sources = [start] + cells
 
@@ -244,12 +275,8 @@ def lower_bound(before, after):
             cost.append(row)
         return assignment(cost)
 
-    # The matching may close the cells of one pen into a cycle of their own and never pay
-    # for getting into that pen; a second bound takes the colours apart: every pen the cells
-    # need but the terminal's is set once at least (each SGR sets one pen), at the least
-    # the cost of an SGR that changes one attribute, and a background only blanks need alike.
-    pens = {c["need"] for c in cells if c["need"][0] is not None} - {before["pen"]}
-    colours = sum(4 if pen[2] else 5 for pen in pens)
-    backgrounds = {c["need"][1] for c in cells if c["need"][0] is None}
-    colours += 5 * len(backgrounds - {pen[1] for pen in pens} - {before["pen"][1]})
+    if kitty:
+        # A cell written in any colours may be recoloured after: the moves alone, and the
+        # colours, or one rectangle at least.
+        return chars + matched(False) + min(colours, 14) + toggles
     return chars + max(matched(True), matched(False) + colours) + toggles

@@ -706,11 +706,13 @@ std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor
 }
 
 void CellPainter::Plan(int cursor_to) {
-  // Region by region on exact costs, where there are few enough regions to weigh (the
-  // regions found in order_ as it stands, row by row).
+  // In kitty region by region on exact costs, where there are few enough regions to weigh
+  // (the regions found in order_ as it stands, row by row). (Elsewhere, where only the ways
+  // of writing a region that are not rectangles could be weighed, that comes out shorter in
+  // total but no shorter for the median answer: the order below is kept.)
   constexpr std::size_t kMostTried = 8;
   FindRegions();
-  const bool tried = regions_.size() <= kMostTried;
+  const bool tried = regions_.size() <= kMostTried && kitty_;
   const std::size_t region_by_region = tried ? PlanRegionByRegion(other_steps_, cursor_to) : 0;
   // Row by row, or region by region in the order of an estimate, where that is shorter.
   OrderByRegions(cursor_to);

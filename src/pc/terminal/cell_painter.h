@@ -11,12 +11,13 @@
 // each full frame, switched to with SO and back with SI, one byte a character and one a
 // switch), and a character repeated along a row as REP (CSI n b) where that is shorter.
 //
-// The changed cells fall into regions (a key of the keyboard picture, the arrow); each region
-// is written whole, in the way and the order that come out shortest, weighed by writing them
-// (a trial from the terminal's state as it stands, then undone). In kitty a region may also be
-// recoloured as a rectangle in one sequence (DECCARA with every SGR attribute, kitty's
-// extension), its changed characters written before it in whatever colours the terminal has
-// and the cells of other colours written after it.
+// The changed cells fall into regions (a key of the keyboard picture, the arrow), each
+// written whole where that is shorter than row by row. In kitty each region is written in the
+// way and the order that come out shortest, weighed by writing them (a trial from the
+// terminal's state as it stands, then undone): row by row, pen by pen, or recoloured as a
+// rectangle in one sequence (DECCARA with every SGR attribute, kitty's extension), its changed
+// characters written before it in whatever colours the terminal has and the cells of other
+// colours written after it.
 #pragma once
 
 #include <array>
