@@ -119,12 +119,18 @@ add_custom_command(TARGET tastopisarz-web POST_BUILD
   COMMAND tasto-stamp ${CMAKE_BINARY_DIR}/${TASTO_WEB_PROGRAM}.wasm
   COMMENT "Stamping ${TASTO_WEB_PROGRAM}.wasm"
   VERBATIM)
+# The glue sets up its file system when the runtime starts rather than while it is evaluated
+# (tools/glue_file_system.mjs says why).
+find_program(TASTO_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+add_custom_command(TARGET tastopisarz-web POST_BUILD
+  COMMAND ${TASTO_NODE} ${CMAKE_SOURCE_DIR}/tools/glue_file_system.mjs ${CMAKE_BINARY_DIR}/${TASTO_WEB_PROGRAM}.js
+  VERBATIM)
+set_property(TARGET tastopisarz-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/glue_file_system.mjs)
 # The page's own files, copied whenever one changes. index.html is made from web/index.html
 # with what a visit runs before the program's first frame put into it (tools/inline_page.mjs):
 # the file layer's browser side (src/files/browser_store.js) at its top, so that reading the
 # kept files begins as the page arrives, page.css and page.js, which run while the module
 # and its glue are still on their way.
-find_program(TASTO_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(TASTO_WEB_PAGE_FILES index.html manifest.webmanifest service_worker.js klasa.js)
 set(TASTO_WEB_INLINED browser_store.js=${CMAKE_SOURCE_DIR}/src/files/browser_store.js
                       page.css=${CMAKE_SOURCE_DIR}/web/page.css page.js=${CMAKE_SOURCE_DIR}/web/page.js)
