@@ -83,10 +83,12 @@
   function tellCanvasSize() { Module._tasto_web_resize(programArea[0], programArea[1]); }
   window.addEventListener('resize', placeCanvas);
   // A scroll bar coming or going (the history's panel opened or closed) changes the room
-  // without a resize; a page that no longer scrolls goes back to its top.
+  // without a resize; a page that no longer scrolls goes back to its top. The first call
+  // comes when the browser has laid the page out for its first picture.
   new ResizeObserver(() => {
     if (getComputedStyle(document.documentElement).overflowY === 'hidden') window.scrollTo(0, 0);
-    placeCanvas();
+    if (placed) placeCanvas();
+    else placeFirst();
   }).observe(document.documentElement);
 
   // The program hands over the canvas's pixels a band of rows at a time: rows rows of the
@@ -115,9 +117,18 @@
   // --- A device with a touch screen alone: the course needs a keyboard with keys. The note
   // goes away at the first key the page gets from one. ---
   const keyboardNote = document.getElementById('keyboard-note');
-  const touchOnly = window.matchMedia('(pointer: coarse) and (hover: none)').matches;
-  keyboardNote.hidden = !touchOnly;
-  placeCanvas();
+  // The canvas is first placed when the browser has laid the page out anyway (the resize
+  // observer's first call), or when the program starts, if that comes first; not as this
+  // script runs, where reading the layout would have the browser lay the page out (its
+  // fonts and all) while the module's bytes wait for this thread to hand them to the
+  // compiler.
+  let placed = false;
+  function placeFirst() {
+    if (placed) return;
+    placed = true;
+    keyboardNote.hidden = !window.matchMedia('(pointer: coarse) and (hover: none)').matches;
+    placeCanvas();
+  }
 
   // --- Waiting: until the time is up or the program has input. ---
   let wakeUp = null;
@@ -337,6 +348,7 @@
     // each of its waits, until it stops on a fault.
     onRuntimeInitialized() {
       FS.writeFile('/tasto/tastopisarz.wasm', moduleBytes);
+      placeFirst();
       tellCanvasSize();
       stats.state = 'running';
       stats.runs = 1;
@@ -383,9 +395,15 @@
         {audioState: audioState(), saves: typeof tastoStore === 'undefined' ? 0 : tastoStore.saves}),
   });
 
-  // The program's glue: JSPI's is asked for from the page's head; either runs once it is here.
-  const glue = document.createElement('script');
-  glue.src = programName + '.js';
-  glue.fetchPriority = 'high';
-  document.body.appendChild(glue);
+  // The program's glue (JSPI's is asked for from the page's head), written into the page
+  // right after this script, so that the browser runs it as soon as it is here, before the
+  // rest of its work on the page (a script added to the page would wait behind the page's
+  // first picture).
+  if (document.readyState === 'loading') {
+    document.write(`<script src="${programName}.js"><\/script>`);
+  } else {
+    const glue = document.createElement('script');
+    glue.src = programName + '.js';
+    document.body.appendChild(glue);
+  }
 })();
