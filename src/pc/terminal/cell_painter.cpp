@@ -653,54 +653,91 @@ void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
   }
 }
 
+void CellPainter::RankWays() {
+  // Each region's two best ways from the state as it stands.
+  if (kept_ways_.size() < regions_.size()) kept_ways_.resize(regions_.size());
+  for (std::size_t r = 0; r < regions_.size(); ++r) {
+    std::size_t best[2] = {SIZE_MAX, SIZE_MAX};
+    kept_ways_[r] = {-1, -1};
+    for (std::size_t w = 0; w < region_ways_[r].size(); ++w) {
+      const std::size_t cost = Trial(region_ways_[r][w], -1);
+      if (cost < best[0]) {
+        best[1] = best[0], kept_ways_[r][1] = kept_ways_[r][0];
+        best[0] = cost, kept_ways_[r][0] = static_cast<std::int8_t>(w);
+      } else if (cost < best[1]) {
+        best[1] = cost, kept_ways_[r][1] = static_cast<std::int8_t>(w);
+      }
+    }
+  }
+}
+
+std::size_t CellPainter::WriteBestWay(int r, bool ranked, std::vector<Step>& steps) {
+  // Of the region's two ranked ways (its best one alone where ranked from this state), the
+  // shorter from the state as it stands, written; returns its bytes.
+  std::size_t pick_way = kept_ways_[r][0];
+  if (!ranked && kept_ways_[r][1] >= 0 &&
+      Trial(region_ways_[r][kept_ways_[r][1]], -1) < Trial(region_ways_[r][pick_way], -1))
+    pick_way = kept_ways_[r][1];
+  const std::vector<Step>& way = region_ways_[r][pick_way];
+  steps.insert(steps.end(), way.begin(), way.end());
+  scratch_.clear();
+  Execute(way, scratch_);
+  FlushRepeats(scratch_);
+  return scratch_.size();
+}
+
 std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor_to) {
-  // Greedy on exact costs: the trials run from the state the regions taken so far leave.
   if (region_ways_.size() < regions_.size()) region_ways_.resize(regions_.size());
   for (std::size_t r = 0; r < regions_.size(); ++r) WaysOf(static_cast<int>(r), region_ways_[r]);
   const Snapshot snapshot = Save();
   const bool logging = logging_;
   const std::size_t undo_from = undo_.size();
   logging_ = true;
-  steps.clear();
-  std::size_t bytes = 0;
-  for (Region& region : regions_) region.taken = false;
-  // After the first round only each region's two best ways of that round are weighed again.
-  if (kept_ways_.size() < regions_.size()) kept_ways_.resize(regions_.size());
-  for (std::size_t done = 0; done < regions_.size(); ++done) {
-    std::size_t least = SIZE_MAX, pick = 0, pick_way = 0;
-    for (std::size_t r = 0; r < regions_.size(); ++r) {
-      if (regions_[r].taken) continue;
-      std::size_t best[2] = {SIZE_MAX, SIZE_MAX};
-      std::array<std::int8_t, 2> kept = kept_ways_[r];
-      for (std::size_t w = 0; w < region_ways_[r].size(); ++w) {
-        if (done > 0 && static_cast<int>(w) != kept[0] && static_cast<int>(w) != kept[1]) continue;
-        const std::size_t cost = Trial(region_ways_[r][w], -1);
-        if (cost < least) least = cost, pick = r, pick_way = w;
-        if (done > 0) continue;
-        if (cost < best[0]) {
-          best[1] = best[0], kept_ways_[r][1] = kept_ways_[r][0];
-          best[0] = cost, kept_ways_[r][0] = static_cast<std::int8_t>(w);
-        } else if (cost < best[1]) {
-          best[1] = cost, kept_ways_[r][1] = static_cast<std::int8_t>(w);
-        }
-      }
-      if (done == 0 && best[1] == SIZE_MAX) kept_ways_[r][1] = -1;
-    }
-    regions_[pick].taken = true;
-    const std::vector<Step>& way = region_ways_[pick][pick_way];
-    steps.insert(steps.end(), way.begin(), way.end());
-    scratch_.clear();
-    Execute(way, scratch_);
-    FlushRepeats(scratch_);
-    bytes += scratch_.size();
-  }
-  if (cursor_to >= 0) {
+  // The trials run from the state the regions before leave; each region's ways are ranked
+  // from the state as the Paint finds it, and only its two best weighed again after others.
+  RankWays();
+  const auto end_move = [&] {
+    if (cursor_to < 0) return std::size_t{0};
     scratch_.clear();
     MoveTo(cursor_to % TextScreen::kColumns + 1, cursor_to / TextScreen::kColumns + 1, scratch_);
-    bytes += scratch_.size();
+    return scratch_.size();
+  };
+  std::size_t bytes = SIZE_MAX;
+  constexpr std::size_t kMostOrdered = 3;
+  if (regions_.size() <= kMostOrdered) {
+    // Few regions: every order of them.
+    int order[kMostOrdered] = {0, 1, 2};
+    do {
+      trial_steps_.clear();
+      std::size_t total = 0;
+      for (std::size_t k = 0; k < regions_.size(); ++k) total += WriteBestWay(order[k], k == 0, trial_steps_);
+      total += end_move();
+      Restore(snapshot);
+      Undo(undo_from);
+      if (total < bytes) bytes = total, steps.swap(trial_steps_);
+    } while (std::next_permutation(order, order + regions_.size()));
+  } else {
+    // More: each time the region whose best way is shortest from where the last one left.
+    steps.clear();
+    bytes = 0;
+    for (Region& region : regions_) region.taken = false;
+    for (std::size_t done = 0; done < regions_.size(); ++done) {
+      std::size_t least = SIZE_MAX, pick = 0;
+      for (std::size_t r = 0; r < regions_.size(); ++r) {
+        if (regions_[r].taken) continue;
+        for (const int w : kept_ways_[r]) {
+          if (w < 0) continue;
+          const std::size_t cost = Trial(region_ways_[r][w], -1);
+          if (cost < least) least = cost, pick = r;
+        }
+      }
+      regions_[pick].taken = true;
+      bytes += WriteBestWay(static_cast<int>(pick), false, steps);
+    }
+    bytes += end_move();
+    Restore(snapshot);
+    Undo(undo_from);
   }
-  Restore(snapshot);
-  Undo(undo_from);
   logging_ = logging;
   return bytes;
 }

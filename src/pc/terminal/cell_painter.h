@@ -120,6 +120,11 @@ class CellPainter {
   // bytes from where the last one left the terminal; into steps. Returns their bytes, the
   // cursor's move at the end included.
   std::size_t PlanRegionByRegion(std::vector<Step>& steps, int cursor_to);
+  // kept_ways_: each region's two best ways from the state as it stands.
+  void RankWays();
+  // Appends the better of region r's two best ways from the state as it stands to steps and
+  // writes it (ranked: the state is the one they were ranked from); returns its bytes.
+  std::size_t WriteBestWay(int r, bool ranked, std::vector<Step>& steps);
   // The ways of writing a region of regions_: row by row; in kitty also as a rectangle.
   void WaysOf(int region, std::vector<std::vector<Step>>& ways);
   // Appends cells (steps of kCell) to out the cells of each pen together.
@@ -174,7 +179,7 @@ class CellPainter {
     bool taken;
   };
   std::vector<Region> regions_;
-  std::vector<Step> steps_, other_steps_, after_;
+  std::vector<Step> steps_, other_steps_, after_, trial_steps_;
   std::vector<Rectangle> rectangles_;
   std::vector<std::vector<std::vector<Step>>> region_ways_;  // each region's ways
   std::vector<std::array<std::int8_t, 2>> kept_ways_;        // and the two weighed again
