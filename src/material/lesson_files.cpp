@@ -21,8 +21,11 @@ void ForEachMaterialLine(std::string_view content, Take take) {
   content = content.substr(0, content.find(static_cast<char>(pc::chr::kCtrlZ)));
   std::size_t start = 0;
   while (start < content.size()) {
-    const std::size_t end = content.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
+    // Byte by byte: find_first_of searches the set anew for each byte, which made this the
+    // start-up check's hottest loop in the page.
+    std::size_t end = start;
+    while (end < content.size() && content[end] != '\r' && content[end] != '\n') ++end;
+    if (end == content.size()) {
       take(content.substr(start));
       return;
     }
