@@ -93,7 +93,7 @@
 
   // The program hands over the canvas's pixels a band of rows at a time: rows rows of the
   // canvas (areaWidth x areaHeight) at address, the first of them the canvas's row top; last
-  // when the band ends what the program drew.
+  // when the band ends a frame, all that the program draws at once.
   let picture = null;  // an ImageData over the band in the program's memory
   function present(address, x, y, width, height, top, rows, areaWidth, areaHeight, last) {
     if (!picture || picture.data.buffer !== HEAPU8.buffer || picture.address !== address ||

@@ -92,6 +92,26 @@ for (const { name, viewport, scale = 1, mobile = false, scaled } of [
 test('the first picture shows every character of the screen and nothing where it is blank', async () => {
   const context = await site.browser.newContext({ viewport: { width: 1366, height: 768 } });
   await context.addInitScript(() => {
+    // The first frame is counted when its last pixels are on the canvas: no more of them come
+    // in the same turn of the page's thread (all that the program draws at once).
+    let turn = 0, turnOpen = false, lastPutTurn = -1;
+    const putsByTurn = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      if (!turnOpen) {
+        turnOpen = true;
+        putsByTurn[++turn] = 0;
+        queueMicrotask(() => { turnOpen = false; });
+      }
+      if (!('firstFrameEndedItsTurn' in window) && window.tastopisarz &&
+          window.tastopisarz.stats().navigationToFirstFrameMs !== null) {
+        window.firstFrameEndedItsTurn = lastPutTurn !== turn;
+        window.putsOfTheFirstFrame = () => putsByTurn[lastPutTurn];
+      }
+      if (!('firstFrameEndedItsTurn' in window)) lastPutTurn = turn;
+      ++putsByTurn[turn];
+      return put.apply(this, args);
+    };
     const timer = setInterval(() => {
       if (!window.tastopisarz || window.tastopisarz.stats().navigationToFirstFrameMs === null) return;
       clearInterval(timer);
@@ -122,6 +142,11 @@ test('the first picture shows every character of the screen and nothing where it
   assert.deepEqual(written.filter(cell => cell.lit === 0), [], 'every character shows');
   assert.deepEqual(cells.filter((_, row) => row !== cursorRow).flat().filter(cell => cell.ch === ' ' && cell.lit > 0), [],
                    'the blank cells are black');
+  // The cursor's next blink puts its cell: the first frame's turn is over by then.
+  await page.waitForFunction(() => 'firstFrameEndedItsTurn' in window);
+  const { ended, puts } = await page.evaluate(() => ({ ended: window.firstFrameEndedItsTurn, puts: window.putsOfTheFirstFrame() }));
+  assert.ok(puts > 1, `the first-run question's lines come in ${puts} pieces`);
+  assert.ok(ended, 'the first frame is counted at its last piece');
   assert.deepEqual(page.problems, []);
   await context.close();
 });

@@ -24,7 +24,8 @@ constexpr int kBandBytes = 256 * 1024;
 
 // Hands the page a rectangle of its canvas's pixels (area_width x area_height pixels): rgba
 // holds rows rows of the canvas (4 bytes a pixel), the first of them the canvas's row top;
-// the rectangle lies within them. last: the rectangle ends a picture's rectangle of dots.
+// the rectangle lies within them. last: the rectangle ends what the program shows now (its
+// last band of a frame).
 EM_JS(void, tasto_web_present,
       (const void* rgba, int x, int y, int width, int height, int top, int rows, int area_width,
        int area_height, int last),
@@ -83,7 +84,7 @@ void WebMachine::Resize(int width, int height) {
   }
   MakeBand();
   // What was shown is shown again at the new size, before the screen's next change.
-  if (shown_.Valid() && !canvas_blank) Show(0, 0, kDisplayWidth, kDisplayHeight);
+  if (shown_.Valid() && !canvas_blank) Show(0, 0, kDisplayWidth, kDisplayHeight, true);
 }
 
 void WebMachine::MakeBand() {
@@ -142,7 +143,7 @@ void WebMachine::Sleep(std::uint64_t deadline_ms) {
 
 void WebMachine::Flush() { Present(false); }
 
-void WebMachine::Show(int x, int y, int width, int height) {
+void WebMachine::Show(int x, int y, int width, int height, bool last) {
   const PixelRect pixels = scaler_ ? scaler_->PixelsOf(x, y, width, height) : PixelRect{x, y, width, height};
   if (pixels.width <= 0) return;
   const int bottom = pixels.y + pixels.height;
@@ -166,7 +167,7 @@ void WebMachine::Show(int x, int y, int width, int height) {
     }
     canvas_blank = false;
     tasto_web_present(band_.get(), pixels.x, top, pixels.width, rows, top, band_rows_, area_width_,
-                      area_height_, top + rows >= bottom ? 1 : 0);
+                      area_height_, last && top + rows >= bottom ? 1 : 0);
   }
 }
 
@@ -175,8 +176,12 @@ void WebMachine::Present(bool throttled) {
   const BlinkPhase phase = BlinkPhaseAt(now);
   if (!shown_.MayHaveChanged(Screen(), CharacterGenerator(), phase) || !policy_.Due(now, throttled)) return;
   // Only the rectangles of the cells that changed go to the canvas.
-  for (const CellRect& r : shown_.Update(Screen(), CharacterGenerator(), phase, dots_))
-    Show((r.column - 1) * kCellWidth, (r.row - 1) * kCellHeight, r.columns * kCellWidth, r.rows * kCellHeight);
+  const std::span<const CellRect> rects = shown_.Update(Screen(), CharacterGenerator(), phase, dots_);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const CellRect& r = rects[i];
+    Show((r.column - 1) * kCellWidth, (r.row - 1) * kCellHeight, r.columns * kCellWidth, r.rows * kCellHeight,
+         i + 1 == rects.size());
+  }
   policy_.Presented(now);
 }
 

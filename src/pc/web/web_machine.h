@@ -70,8 +70,9 @@ class WebMachine : public Machine {
  private:
   // Draws what changed; throttled (from PumpInput) at most once a frame.
   void Present(bool throttled);
-  // Hands the page the canvas's pixels that show a rectangle of dots.
-  void Show(int x, int y, int width, int height);
+  // Hands the page the canvas's pixels that show a rectangle of dots; last: the frame's last
+  // rectangle (the page counts a frame as shown when it has it).
+  void Show(int x, int y, int width, int height, bool last);
   // Makes the band for a canvas of area_width_ x area_height_ pixels.
   void MakeBand();
 
