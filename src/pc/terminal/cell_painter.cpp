@@ -120,7 +120,12 @@ std::size_t CellPainter::Move(int cursor_column, int cursor_row, int column, int
   // The shortest of the sequences that get there, each of one or two parts (a parameter of
   // 1 left out: it is the default). From an unknown place only the absolute one will do.
   std::size_t best_size = 0;
+  const auto digits = [](int n) -> std::size_t { return n >= 100 ? 3 : n >= 10 ? 2 : 1; };
   auto consider = [&](std::string_view lead, int n, char final, int second_n = 0, char second_final = 0) {
+    // Its length first: only a shorter one is written out.
+    const std::size_t length = lead.size() + (final ? (n != 1 ? digits(n) : 0) + 1 : 0) +
+                               (second_final ? 2 + (second_n != 1 ? digits(second_n) : 0) + 1 : 0);
+    if (best_size != 0 && length >= best_size) return;
     char bytes[24];
     std::size_t size = 0;
     auto part = [&](std::string_view part_lead, int part_n, char part_final) {
@@ -131,10 +136,8 @@ std::size_t CellPainter::Move(int cursor_column, int cursor_row, int column, int
     };
     part(lead, n, final);
     if (second_final) part("\x1b[", second_n, second_final);
-    if (best_size == 0 || size < best_size) {
-      std::copy(bytes, bytes + size, best);
-      best_size = size;
-    }
+    std::copy(bytes, bytes + size, best);
+    best_size = size;
   };
   // CUP, ESC [ row ; column H, with row 1 and column 1 left out.
   best[best_size++] = '\x1b';

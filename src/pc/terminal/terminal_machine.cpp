@@ -33,6 +33,10 @@ constexpr std::uint64_t kShortWaitMs = 2;
 // How long before the end of a wait that an answer waits for the machine stops sleeping and
 // watches the clock.
 constexpr std::chrono::microseconds kWatchedEnd{150};
+// How long before that end the answer is worked out once beforehand (and forgotten), so that
+// the frame after the wait is worked out on code and data still in the caches; not with less
+// than the least left (it must never make the wait end late).
+constexpr std::chrono::microseconds kRehearsedEnd{400}, kLeastLeftToRehearse{250};
 
 std::string ModeQuery(int mode) { return "\x1b[?" + std::to_string(mode) + "$p"; }
 std::string ModeSet(int mode, bool set) { return "\x1b[?" + std::to_string(mode) + (set ? "h" : "l"); }
@@ -104,15 +108,23 @@ bool TerminalMachine::WaitReady(std::chrono::steady_clock::time_point end, bool 
   for (;;) {
     const auto left = end - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) return false;
+    // The answer waiting for the wait's end worked out once, shortly before it.
+    if (exactly && rehearse_ && left <= kRehearsedEnd) {
+      rehearse_ = false;
+      if (left < kLeastLeftToRehearse) continue;
+      const TextScreen& screen = Screen();
+      painter_.Rehearse(screen, CharacterGenerator(), CursorShown(screen, CharacterGenerator()));
+      continue;
+    }
     // A timer wakes a little late (tens of microseconds, more from a deep idle state): when
     // an answer waits for the wait's end, it sleeps until just before it and then watches
     // the clock.
     const bool watch = exactly && left <= kWatchedEnd;
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(watch     ? left.zero()
-                                                             : exactly ? left - kWatchedEnd
-                                                                       : left)
-            .count();
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 watch     ? left.zero()
+                                 : exactly ? left - (rehearse_ ? kRehearsedEnd : kWatchedEnd)
+                                           : left)
+                                 .count();
     const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000),
                            static_cast<long>(nanoseconds % 1000000000)};
     if (WaitReady(&timeout)) return true;
@@ -350,12 +362,7 @@ void TerminalMachine::Sleep(std::uint64_t deadline_ms) {
     if (wake_ms != wait_wake_ms_ || called >= wait_end_) {
       wait_wake_ms_ = wake_ms;
       wait_end_ = called + std::chrono::milliseconds(wake_ms - now);
-      // The answer waiting for the wait's end is worked out once beforehand, so that its
-      // frame goes out sooner after it.
-      if (holding_) {
-        const TextScreen& screen = Screen();
-        painter_.Rehearse(screen, CharacterGenerator(), CursorShown(screen, CharacterGenerator()));
-      }
+      rehearse_ = holding_;
     }
     WaitReady(wait_end_, holding_);
   }

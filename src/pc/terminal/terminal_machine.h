@@ -137,6 +137,7 @@ class TerminalMachine : public Machine {
   // The wake of the wait under way (NowMs) and its moment.
   std::uint64_t wait_wake_ms_ = kNoDeadline;
   std::chrono::steady_clock::time_point wait_end_;
+  bool rehearse_ = false;  // the answer waiting for the wait's end is to be worked out once
   Speaker speaker_;
 };
 
