@@ -77,6 +77,11 @@ endforeach()
 if(TASTO_WEB_JSPI)
   target_link_options(tastopisarz-web PRIVATE -sDECLARE_ASM_MODULE_EXPORTS=0 -sINVOKE_RUN=0
                       --extern-pre-js ${CMAKE_SOURCE_DIR}/web/glue_prelude.js)
+  # binaryen puts every function that has one caller into it, which made one function of the
+  # program's whole start, menu and introduction with main, compiled whole at main's first
+  # call by the browser's first compile; only small ones are put in, and the rest compiled
+  # when first called (a first visit's first frame compiles 55 KB of code instead of 71).
+  target_link_options(tastopisarz-web PRIVATE -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100)
 else()
   # Browsers without JSPI: every function that may reach a wait rewritten to unwind and
   # rewind (its glue runs main after the runtime is up).
