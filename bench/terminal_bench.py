@@ -19,11 +19,14 @@ gtypist: a drill of the home keys, typed right):
                          library, its default device ALSA's null device)
   CPU 10-30 s after      user + system time from 10 to 30 s after the last key, share of a core
 each printed beside gtypist's with the ratio ours / gtypist and the target. The lesson keys go
-to the two programs in turn, so that both meet the same load. Two floors are printed under our
+to the programs in turn, so that all meet the same load. Floors are printed under our
 lesson figures, with the ratio ours / floor:
   key to last byte       the click's 1 ms (which must never be shorter) plus gtypist's median
                          key to last byte in the same run: a terminal program's whole round
-                         trip for a key on this machine
+                         trip for a key on this machine; and the median of a program that
+                         does nothing but sleep 1 ms and write 150 bytes for each key
+                         (bench/pty_echo.cpp, tasto-bench-pty-echo), its keys in turn with
+                         ours and gtypist's
   bytes                  the median over our answers of the fewest bytes any encoding of the
                          cells each one changed could take, with the standard sequences alone
                          and with kitty's extensions too (bench/terminal_floor.py says under
@@ -189,6 +192,7 @@ def report(name, frame, peak, median, p95, count, cpu):
 ROWS = [("frame", "start to first frame", "ms", 8), ("menu key", "menu key to frame, median", "ms", None),
         ("last", "lesson key to last byte, median", "ms", 1.2),
         ("floor last", "  floor: 1 ms click + gtypist's answer", "ms", None),
+        ("floor echo", "  floor: sleep 1 ms, write (pty_echo)", "ms", None),
         ("p95", "lesson key to last byte, 95th", "ms", None),
         ("bytes", "bytes per lesson key, median", "B", 120),
         ("floor kitty bytes", "  floor: fewest, kitty's extensions too", "B", None),
@@ -209,7 +213,8 @@ def table(ours, peer):
         if key == "floor bytes":
             ratio = "%.2f" % (ours["plain bytes"] / mine)  # ours, not in kitty / the floor
         elif key.startswith("floor"):
-            ratio = "%.2f" % (ours[key.split()[-1]] / mine)  # ours / the floor
+            measured = "last" if key == "floor echo" else key.split()[-1]
+            ratio = "%.2f" % (ours[measured] / mine)  # ours / the floor
         print("%-40s %10s %10s %8s %8s" % (
             what + (" (%s)" % unit if unit else ""), "%.3f" % mine, "%.3f" % theirs if theirs is not None else "-",
             ratio, "<= %g" % target if target is not None else ""))
@@ -272,6 +277,18 @@ def start_tastopisarz(build, work, terminal="kitty(0.26.5)"):
     return menu, kitty, [(fake_kitty.key_sequence(k, 1), fake_kitty.key_sequence(k, 3)) for k in keys]
 
 
+def start_echo(build, work):
+    """bench/pty_echo.cpp on the same kind of terminal, sleeping the click's 1 ms before each
+    answer; None when the build has not made it."""
+    probe = os.path.join(build, "tasto-bench-pty-echo")
+    if not os.path.exists(probe):
+        print("%s is not built: no floor of a program that only sleeps and writes" % probe)
+        return None
+    kitty = fake_kitty.FakeKitty([probe, "1000"], work, answer=False)
+    settle(kitty, 0.2)
+    return kitty
+
+
 def start_gtypist(work):
     """gtypist's menu figures, then gtypist in a drill of the home keys with the keys that
     type it right; None when it is not installed."""
@@ -310,14 +327,18 @@ def main():
     try:
         ours_menu, ours, ours_keys = start_tastopisarz(build, work)
         peer_start = start_gtypist(work)
-        # The lesson keys in turn, one to each program, so that both meet the same load.
-        ours_answers, peer_answers = [], []
+        echo = start_echo(build, work)
+        # The lesson keys in turn, one to each program, so that all meet the same load.
+        ours_answers, peer_answers, echo_answers = [], [], []
         for i in range(LESSON_KEYS):
             ours_answers.append(lesson_answer(ours, *ours_keys[i]))
             # What the key started (the release's round, a wrong key's tone) is over before the next.
             time.sleep(0.25)
             if peer_start:
                 peer_answers.append(lesson_answer(peer_start[1], *peer_start[2][i]))
+                time.sleep(0.1)
+            if echo:
+                echo_answers.append(lesson_answer(echo, "a", ""))
                 time.sleep(0.1)
         # Every key was right: the arrow (row 18) stands under the last character typed + 1.
         if ours.screen.row(18).find("\u2191") != 2 * LESSON_KEYS:
@@ -346,6 +367,14 @@ def main():
             # The floor of the key's time: the click's 1 ms (which must never be shorter) plus
             # a terminal program's whole round trip for a key, gtypist's, in the same run.
             ours_figures["floor last"] = 1.0 + peer["last"]
+        if echo:
+            # The other floor: a program that does nothing but sleep the click's 1 ms and write
+            # an answer, its keys among ours and gtypist's.
+            times = [a[0] for a in echo_answers if a[0] is not None]
+            ours_figures["floor echo"] = statistics.median(times)
+            print("%-22s lesson key to last byte median %.3f ms (%d keys)" % (
+                "1 ms, then a write", ours_figures["floor echo"], len(times)))
+            echo.kill()
         for k in kitties:
             k.kill()
         print()
