@@ -66,6 +66,9 @@ bool InBothSets(char16_t ch) {
   return ch >= 0x20 && ch < 0x5F && ch != u'+' && ch != u',' && ch != u'-' && ch != u'.' && ch != u'0';
 }
 
+// A blank shows only its background: its foreground and blink do not show.
+bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\u00A0'; }
+
 }  // namespace
 
 std::string PlainPage(std::string_view utf8, int columns, int rows) {
@@ -191,7 +194,7 @@ std::size_t CellPainter::Move(int cursor_column, int cursor_row, int column, int
 
 bool CellPainter::LooksLike(const Shown& shown, const Shown& want) {
   if (shown.ch != want.ch || ((shown.attr ^ want.attr) & 0x70) != 0) return false;
-  return want.ch == u' ' || want.ch == u'\u00A0' || ((shown.attr ^ want.attr) & 0x8F) == 0;
+  return IsBlank(want.ch) || ((shown.attr ^ want.attr) & 0x8F) == 0;
 }
 
 bool CellPainter::PenFits(std::uint8_t attr, bool foreground_matters) const {
@@ -304,7 +307,7 @@ void CellPainter::FillGap(int column, int row, std::string& out, const Rectangle
     bytes += Bytes(cell.ch, fits);
     const bool inside = pen_known && recoloured && row >= recoloured->top && row <= recoloured->bottom &&
                         c >= recoloured->left && c <= recoloured->right;
-    if (!fits || (!inside && !PenFits(cell.attr, cell.ch != u' ' && cell.ch != u'\u00A0'))) return;
+    if (!fits || (!inside && !PenFits(cell.attr, !IsBlank(cell.ch)))) return;
   }
   // The move: CUF, 3 bytes for one cell, 4 for up to 9.
   const std::size_t move = column - cursor_column_ == 1 ? 3 : 4;
@@ -313,8 +316,7 @@ void CellPainter::FillGap(int column, int row, std::string& out, const Rectangle
     Shown& cell = Touch((row - 1) * TextScreen::kColumns + (c - 1));
     Put(cell.ch, out);
     last_ch_ = cell.ch;
-    if (pen_known)
-      cell.attr = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4 | pen_.blink << 7);
+    if (pen_known) cell.attr = PenAttr();
   }
   cursor_column_ = column;
 }
@@ -424,10 +426,9 @@ void CellPainter::WriteCell(int index, const Rectangle* recoloured, std::string&
   // A cell already shown right (by a rectangle or a region before) is left alone.
   if (valid_ && !any_pen && LooksLike(shown_[index], now)) return;
   // In whatever colours the terminal has, where it is known to have any.
-  if (any_pen && pen_.foreground >= 0 && pen_.background >= 0 && pen_.blink >= 0)
-    now.attr = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4 | pen_.blink << 7);
+  if (any_pen && pen_.foreground >= 0 && pen_.background >= 0 && pen_.blink >= 0) now.attr = PenAttr();
   // A blank shows only its background: its foreground and blink need not be set.
-  const bool foreground_matters = !any_pen && now.ch != u' ' && now.ch != u'\u00A0';
+  const bool foreground_matters = !any_pen && !IsBlank(now.ch);
   if (!last_.empty() && now.ch == last_ch_ && column == cursor_column_ && row == cursor_row_ &&
       PenFits(now.attr, foreground_matters)) {
     ++repeats_;  // the same character right after itself in the same colours
@@ -440,8 +441,7 @@ void CellPainter::WriteCell(int index, const Rectangle* recoloured, std::string&
     last_ch_ = now.ch;
   }
   // What the terminal now has there: for a blank, its foreground is the pen's.
-  if (pen_.foreground >= 0 && pen_.blink >= 0)
-    now.attr = static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4 | pen_.blink << 7);
+  if (pen_.foreground >= 0 && pen_.blink >= 0) now.attr = PenAttr();
   Touch(index) = now;
   ++cells_written_;
   // After the last column the terminal's cursor waits to wrap: place it anew.
@@ -459,7 +459,7 @@ void CellPainter::WriteRectangle(const Rectangle& rectangle, std::string& out) {
   for (int row = rectangle.top; row <= rectangle.bottom; ++row)
     for (int column = rectangle.left; column <= rectangle.right; ++column) {
       const Shown& cell = shown_[(row - 1) * TextScreen::kColumns + column - 1];
-      set_blink = set_blink || (cell.ch != u' ' && cell.ch != u'\u00A0' && (cell.attr >> 7) != blink);
+      set_blink = set_blink || (!IsBlank(cell.ch) && (cell.attr >> 7) != blink);
     }
   out += "\x1b[";
   for (const int n : {origin_row_ + rectangle.top - 1, origin_column_ + rectangle.left - 1,
@@ -540,14 +540,14 @@ void CellPainter::ByPens(const std::vector<Step>& cells, std::vector<Step>& out)
   };
   for (const Step& step : cells) {
     const Shown& cell = wanted_[step.index];
-    if (cell.ch == u' ' || cell.ch == u'\u00A0') continue;
+    if (IsBlank(cell.ch)) continue;
     PenCount* pen = find(cell.attr);
     if (!pen) return;  // too many to group: left out
     ++pen->characters;
   }
   const int with_characters = distinct;
   const auto pen_of = [&](const Shown& cell) -> int {
-    if (cell.ch != u' ' && cell.ch != u'\u00A0') return cell.attr;
+    if (!IsBlank(cell.ch)) return cell.attr;
     int best = -1;
     for (int p = 0; p < with_characters; ++p)
       if (((pens[p].attr ^ cell.attr) & 0x70) == 0 &&
@@ -557,7 +557,7 @@ void CellPainter::ByPens(const std::vector<Step>& cells, std::vector<Step>& out)
   };
   for (const Step& step : cells) {
     const Shown& cell = wanted_[step.index];
-    if (cell.ch != u' ' && cell.ch != u'\u00A0') continue;
+    if (!IsBlank(cell.ch)) continue;
     PenCount* pen = find(static_cast<std::uint8_t>(pen_of(cell)));
     if (!pen) return;
     ++pen->blanks;
@@ -608,7 +608,7 @@ void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column) {
       const Shown cell = want((row - 1) * TextScreen::kColumns + column - 1);
-      if (cell.ch == u' ' || cell.ch == u'\u00A0') continue;
+      if (IsBlank(cell.ch)) continue;
       int v = 0;
       while (v < voted && votes[v].attr != cell.attr) ++v;
       if (v == voted) {
@@ -772,7 +772,7 @@ std::size_t CellPainter::Estimate(const std::vector<std::int16_t>& order, int cu
     const int to_column = index % TextScreen::kColumns + 1, to_row = index / TextScreen::kColumns + 1;
     bytes += Move(column, row, to_column, to_row, scratch);
     const std::uint8_t attr = wanted_[index].attr;
-    const bool blank = wanted_[index].ch == u' ' || wanted_[index].ch == u'\u00A0';
+    const bool blank = IsBlank(wanted_[index].ch);
     const int new_foreground = blank ? foreground : attr & 0x0F, new_background = (attr >> 4) & 0x07;
     if (new_foreground != foreground || new_background != background)
       bytes += new_foreground != foreground && new_background != background ? 8 : 5;

@@ -133,6 +133,10 @@ class CellPainter {
   // The shortest move from the cursor at (cursor_column, cursor_row) (0: unknown) to
   // (column, row), in screen cells, into bytes; returns its length.
   std::size_t Move(int cursor_column, int cursor_row, int column, int row, char* bytes) const;
+  // The terminal's SGR state as an attribute (its parts known).
+  std::uint8_t PenAttr() const {
+    return static_cast<std::uint8_t>(pen_.foreground | pen_.background << 4 | pen_.blink << 7);
+  }
   // Do the terminal's colours already show attr (its background alone for a blank)?
   bool PenFits(std::uint8_t attr, bool foreground_matters) const;
   void SetColours(std::uint8_t attr, bool foreground_matters, std::string& out);
