@@ -90,8 +90,9 @@ endif()
 target_link_options(tastopisarz-web PRIVATE
   -sMALLOC=emmalloc
   -sALLOW_MEMORY_GROWTH=1
-  # Room for the picture of a canvas up to 3840 x 2160 pixels (33 MB) without growing the
-  # memory in the program's start; larger ones grow it.
+  # More than the program's start allocates, so that it never grows the memory (the canvas's
+  # pixels go to the page through a band of about 256 KB, not a buffer of the whole canvas;
+  # a smaller size measured no quicker).
   -sINITIAL_MEMORY=40MB
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_tasto_web_key,_tasto_web_blur,_tasto_web_resize,_tasto_web_audio,_tasto_web_audio_start,_tasto_web_screen_text,_tasto_web_screen_attributes,_tasto_web_scan_log,_tasto_web_preference,_tasto_web_with_preference
