@@ -16,7 +16,8 @@ gtypist: a drill of the home keys, typed right):
                          in a terminal that does not say it is kitty (no answer to XTVERSION:
                          the standard sequences alone)
   RSS in the lesson      VmRSS after the keys (ours: with the click sounding through ALSA's
-                         library, its default device ALSA's null device)
+                         library, its default device ALSA's null device; with
+                         TERMINAL_BENCH_ALSA=system the machine's own ALSA configuration)
   CPU 10-30 s after      user + system time from 10 to 30 s after the last key, share of a core
 each printed beside gtypist's with the ratio ours / gtypist and the target. The lesson keys go
 to the programs in turn, so that all meet the same load. Floors are printed under our
@@ -31,6 +32,9 @@ lesson figures, with the ratio ours / floor:
                          cells each one changed could take, with the standard sequences alone
                          and with kitty's extensions too (bench/terminal_floor.py says under
                          which assumptions)
+  RSS in the lesson      a program that does nothing but play a click through ALSA's default
+                         device, in the same ALSA configuration as ours (bench/alsa_floor.cpp,
+                         tasto-bench-alsa-floor): what the library and its plugins take
 
   bench/terminal_bench.py [BUILD_DIR]      (default build/; not part of the tests)
 gtypist gets its keys in the terminal's legacy encoding (it does not speak the protocol)."""
@@ -199,7 +203,8 @@ ROWS = [("frame", "start to first frame", "ms", 8), ("menu key", "menu key to fr
         ("plain bytes", "  the same, a terminal not kitty", "B", None),
         ("floor bytes", "  floor: fewest, standard sequences", "B", None),
         ("pieces", "reads per lesson key, median", "", 2),
-        ("rss", "RSS in the lesson", "MiB", 6), ("cpu", "CPU 10-30 s after the last key", "%", None)]
+        ("rss", "RSS in the lesson", "MiB", 6),
+        ("floor rss", "  floor: a click through ALSA alone", "MiB", None), ("cpu", "CPU 10-30 s after the last key", "%", None)]
 
 
 def table(ours, peer):
@@ -213,7 +218,7 @@ def table(ours, peer):
         if key == "floor bytes":
             ratio = "%.2f" % (ours["plain bytes"] / mine)  # ours, not in kitty / the floor
         elif key.startswith("floor"):
-            measured = "last" if key == "floor echo" else key.split()[-1]
+            measured = {"floor echo": "last", "floor rss": "rss"}.get(key, key.split()[-1])
             ratio = "%.2f" % (ours[measured] / mine)  # ours / the floor
         print("%-40s %10s %10s %8s %8s" % (
             what + (" (%s)" % unit if unit else ""), "%.3f" % mine, "%.3f" % theirs if theirs is not None else "-",
@@ -241,10 +246,7 @@ def start_tastopisarz(build, work, terminal="kitty(0.26.5)"):
                                "Enter - wykonaj" in k.screen.row(25))
     # The click through ALSA's library as on a machine whose sound system is ALSA's alone,
     # its default device one that plays nowhere (the machine may have no sound card).
-    alsa_config = os.path.join(work, "asound.conf")
-    with open(alsa_config, "w") as f:
-        f.write("pcm.!default { type null }\n")
-    kitty = fake_kitty.FakeKitty(argv, folder, env={"SDL_AUDIODRIVER": "", "ALSA_CONFIG_PATH": alsa_config},
+    kitty = fake_kitty.FakeKitty(argv, folder, env={"SDL_AUDIODRIVER": "", **alsa_environment(work)},
                                  name=terminal)
     kitty.wait_for(lambda: "Poziom III" in kitty.screen.row(1), 5)
     settle(kitty, 0.3)
@@ -275,6 +277,34 @@ def start_tastopisarz(build, work, terminal="kitty(0.26.5)"):
     if unknown:
         sys.exit("cannot type %r of the drill %r" % (unknown, drill))
     return menu, kitty, [(fake_kitty.key_sequence(k, 1), fake_kitty.key_sequence(k, 3)) for k in keys]
+
+
+def alsa_environment(work):
+    """ALSA's configuration for the click: a default device that plays nowhere, as on a machine
+    whose sound system is ALSA's alone (the machine may have no sound card); with
+    TERMINAL_BENCH_ALSA=system the machine's own (a sound server's plugin, if it has one)."""
+    if os.environ.get("TERMINAL_BENCH_ALSA") == "system":
+        return {}
+    alsa_config = os.path.join(work, "asound.conf")
+    with open(alsa_config, "w") as f:
+        f.write("pcm.!default { type null }\n")
+    return {"ALSA_CONFIG_PATH": alsa_config}
+
+
+def alsa_floor_rss(build, work):
+    """VmRSS in MiB of bench/alsa_floor.cpp while its click sounds through the same ALSA
+    configuration as ours; None when it is not built or the device does not open."""
+    probe = os.path.join(build, "tasto-bench-alsa-floor")
+    if not os.path.exists(probe):
+        print("%s is not built: no floor of the lesson's memory" % probe)
+        return None
+    run = subprocess.run([probe, "0.5"], env=dict(os.environ, **alsa_environment(work)),
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        print("the ALSA floor did not run: %s" % run.stderr.strip())
+        return None
+    print("%-22s %s" % ("a click through ALSA", run.stdout.strip()))
+    return float(run.stdout.split()[-2])
 
 
 def start_echo(build, work):
@@ -375,6 +405,9 @@ def main():
             print("%-22s lesson key to last byte median %.3f ms (%d keys)" % (
                 "1 ms, then a write", ours_figures["floor echo"], len(times)))
             echo.kill()
+        floor_rss = alsa_floor_rss(build, work)
+        if floor_rss is not None:
+            ours_figures["floor rss"] = floor_rss
         for k in kitties:
             k.kill()
         print()
