@@ -48,11 +48,15 @@
   // for pixel); where the room has fewer pixels than the picture's 720 x 400 dots, the
   // canvas holds the dots and the browser shrinks it to fit. ---
   let programArea = [0, 0];  // the canvas's pixels as told to the program; 0 x 0: unscaled
+  const controls = document.getElementById('controls');
+  let placedRoom = null;  // the controls' height, margins and all, when the canvas was placed
+  function controlsRoom() {
+    const style = getComputedStyle(controls);
+    return controls.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+  }
   function placeCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const controls = document.getElementById('controls');
-    const style = getComputedStyle(controls);
-    const room = controls.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+    const room = placedRoom = controlsRoom();
     const width = document.documentElement.clientWidth, height = Math.max(0, window.innerHeight - room);
     // The canvas starts at the page's top left corner, on whole device pixels; it is no
     // higher than the picture at the full width needs (a phone upright keeps the controls
@@ -117,16 +121,31 @@
   // --- A device with a touch screen alone: the course needs a keyboard with keys. The note
   // goes away at the first key the page gets from one. ---
   const keyboardNote = document.getElementById('keyboard-note');
+  keyboardNote.hidden = !window.matchMedia('(pointer: coarse) and (hover: none)').matches;
+  // The controls' contents are laid out once the program's first frame is on the canvas:
+  // their labels' text is most of the page's first layout (the font loaded for it), which
+  // would come before the module's bytes reach its compiler. Until then their box keeps the
+  // height of its line of labels (page.css), so that the canvas is placed where it stays. A
+  // font whose line is of another height moves it once, when the contents are laid out; a
+  // device that shows the note about the keyboard lays them out at once.
+  if (!keyboardNote.hidden) controls.classList.remove('later');
+  function showControls() {
+    if (!controls.classList.contains('later')) return;
+    controls.classList.remove('later');
+    const laidOut = new ResizeObserver(() => {
+      laidOut.disconnect();
+      if (placedRoom !== null && controlsRoom() !== placedRoom) placeCanvas();
+    });
+    laidOut.observe(controls);
+  }
   // The canvas is first placed when the browser has laid the page out anyway (the resize
   // observer's first call), or when the program starts, if that comes first; not as this
-  // script runs, where reading the layout would have the browser lay the page out (its
-  // fonts and all) while the module's bytes wait for this thread to hand them to the
-  // compiler.
+  // script runs, where reading the layout would have the browser lay the page out while the
+  // module's bytes wait for this thread to hand them to the compiler.
   let placed = false;
   function placeFirst() {
     if (placed) return;
     placed = true;
-    keyboardNote.hidden = !window.matchMedia('(pointer: coarse) and (hover: none)').matches;
     placeCanvas();
   }
 
@@ -316,6 +335,7 @@
     stats.state = 'failed';
     failurePanel.textContent = message;
     failurePanel.hidden = false;
+    showControls();
   }
 
   window.Module = {
@@ -366,6 +386,7 @@
   // visits without a network (it fetches every file of the page; a browser without one, or a
   // page not served from a secure origin, runs as it is).
   function afterFirstFrame() {
+    showControls();
     for (const name of ['history.js', 'klasa.js']) {
       const script = document.createElement('script');
       script.src = name;
