@@ -151,6 +151,51 @@ test('the first picture shows every character of the screen and nothing where it
   await context.close();
 });
 
+// The controls' contents are laid out only after the first frame, in a box that keeps their
+// place: the canvas the first frame went onto is the one the page keeps.
+for (const viewport of [{ width: 1366, height: 768 }, { width: 1024, height: 600 }]) {
+  test(`the controls come after the first frame and the canvas stays where it was (${viewport.width} x ${viewport.height})`, async () => {
+    const context = await site.browser.newContext({ viewport });
+    await context.addInitScript(() => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        if (!window.atFirstPut) {
+          const canvas = document.getElementById('screen');
+          const box = canvas.getBoundingClientRect();
+          window.atFirstPut = { box: [box.x, box.y, box.width, box.height], size: [canvas.width, canvas.height],
+                                labelsShown: document.querySelector('#controls label').checkVisibility() };
+        }
+        return put.apply(this, args);
+      };
+    });
+    const page = await visit(context);
+    await toTheMenu(page);
+    const now = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      return { box: [box.x, box.y, box.width, box.height], size: [canvas.width, canvas.height] };
+    });
+    const first = await page.evaluate(() => window.atFirstPut);
+    assert.equal(first.labelsShown, false, 'the labels wait for the first frame');
+    assert.deepEqual([first.box, first.size], [now.box, now.size]);
+    assert.ok(await page.isVisible('text=Pomiń pokaz wstępny'));
+    assert.ok(await page.isVisible('text=Polskie litery prawym Altem'));
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+}
+
+// A program that never starts has no first frame: why it did not is said beside the screen.
+test('a module the page cannot have is reported beside the screen', async () => {
+  const context = await site.browser.newContext();
+  await context.route('**/tastopisarz.wasm', route => route.fulfill({ status: 404, body: 'not found' }));
+  const page = await visit(context);
+  await page.waitForFunction(() => window.tastopisarz.stats().state === 'failed');
+  assert.ok(await page.isVisible('#failure'));
+  assert.match(await page.textContent('#failure'), /Nie można uruchomić programu: tastopisarz\.wasm: 404/);
+  await context.close();
+});
+
 test('a new size of the window draws the picture anew at that size, the menu as it was', async () => {
   const context = await site.browser.newContext({ viewport: { width: 1920, height: 1080 } });
   const page = await visit(context);
