@@ -118,9 +118,15 @@ TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
       {10, 5, 7, 5, "\b\b\b"},    {20, 5, 16, 5, "\x1b[4D"},  {10, 5, 8, 6, "\n\b\b"},
       {10, 5, 1, 5, "\r"},        {70, 5, 20, 5, "\x1b[20G"}, {10, 5, 10, 6, "\n"},
       {10, 5, 10, 2, "\x1b[3A"},  {10, 20, 10, 3, "\x1b[3d"},  {10, 15, 1, 16, "\r\n"},
-      {10, 5, 1, 7, "\x1b[7H"},   {10, 5, 30, 7, "\x1b[7;30H"}, {70, 5, 72, 5, "\x1b[2C"},   {20, 15, 21, 16, "\n\x1b[C"}, {10, 5, 12, 6, "\n\x1b[2C"},
-      {30, 15, 28, 14, "\x1b[A\x1b[2D"}, {10, 5, 40, 9, "\x1b[9;40H"}, {10, 5, 1, 1, "\x1b[H"},
+      {10, 5, 1, 9, "\x1b[9H"},   {10, 5, 30, 7, "\x1b[7;30H"}, {70, 5, 72, 5, "\x1b[2C"},   {20, 15, 21, 16, "\n\x1b[C"}, {10, 5, 12, 6, "\n\x1b[2C"},
+      {30, 15, 28, 14, "\x1bM\b\b"}, {10, 5, 40, 9, "\x1b[9;40H"}, {10, 5, 1, 1, "\x1b[H"},
       {10, 5, 30, 1, "\x1b[;30H"},
+      // Line feeds for up to three rows down, reverse index for one or two up, each with the
+      // shortest move along the row; CUP where the two parts come to as much.
+      {10, 5, 10, 8, "\n\n\n"},   {10, 5, 8, 7, "\n\n\b\b"},  {10, 5, 1, 7, "\r\n\n"},
+      {10, 5, 10, 4, "\x1bM"},     {10, 5, 10, 3, "\x1b[2A"},   {10, 5, 9, 4, "\x1bM\b"},
+      {10, 5, 1, 4, "\r\x1bM"},   {30, 15, 70, 14, "\x1bM\x1b[70G"},
+      {30, 15, 70, 13, "\x1b[13;70H"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -139,6 +145,7 @@ TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
   struct Case {
     std::vector<std::uint8_t> codes;  // written from column 1 of row 5, on the blank screen
     const char* bytes;                // what the painter writes (the cursor then put back at 1, 5)
+    const char* first_move = "\x1b[5H";  // to the first cell written
   };
   // clang-format off
   const Case cases[] = {
@@ -152,7 +159,8 @@ TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
       {{'x', 'x', 'x', 'x', 'x'}, "xxxxx"},
       // An unchanged blank between two changes is written again: shorter than a move.
       {{'#', ' ', '#'}, "# #"},
-      {{'#', ' ', ' ', ' ', ' ', ' ', '#'}, "#\x1b[7G#"},
+      // Farther apart, two regions: the one the cursor goes back to afterwards last.
+      {{'#', ' ', ' ', ' ', ' ', ' ', '#'}, "#\r#", "\x1b[5;7H"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -165,17 +173,17 @@ TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
     for (const std::uint8_t code : c.codes) screen.Put(code);
     screen.GoTo(1, 5);
     const std::string out = Paint(painter, screen, font);
-    const std::string want = std::string("\x1b[5H\x1b[37m") + c.bytes + "\r";
+    const std::string want = std::string(c.first_move) + "\x1b[37m" + c.bytes + "\r";
     // The pen's foreground is set for the first character that is not a blank.
     EXPECT_EQ(out, want) << "case " << c.bytes;
   }
 }
 
 // A terminal that reads the sequences the painter writes (placements absolute and relative,
-// backspaces, colours, the clear, the wait to wrap after the last column; as kitty, also the
-// arrows, block and no-break space of its line drawing set and DECCARA over rectangles, which
-// changes the colours each cell has and nothing else): what it shows must be the screen,
-// whatever changed and wherever the cursor was, at any origin.
+// line feeds, reverse index, backspaces, colours, the clear, the wait to wrap after the last
+// column; as kitty, also the arrows, block and no-break space of its line drawing set and
+// DECCARA over rectangles, which changes the colours each cell has and nothing else): what it
+// shows must be the screen, whatever changed and wherever the cursor was, at any origin.
 class ModelTerminal {
  public:
   ModelTerminal(int columns, int rows, bool kitty = false)
@@ -200,6 +208,13 @@ class ModelTerminal {
         ASSERT_TRUE(bytes[i + 5] == 'h' || bytes[i + 5] == 'l');
         cursor_shown_ = bytes[i + 5] == 'h';
         i += 6;
+        continue;
+      }
+      if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+        ASSERT_GT(y_, 0) << "a reverse index on the first row scrolls";
+        --y_;  // RI
+        wrap_ = false;
+        i += 2;
         continue;
       }
       if (c == 0x1b) {

@@ -1,9 +1,9 @@
 """A pseudo-terminal that answers as kitty does: the program runs on its slave side, the
 keys go in as the kitty keyboard protocol's escape codes, and what the program writes is
 read into an 80 x 25 (or other) grid of characters by a small screen model that knows the
-sequences the terminal machine uses (cursor placement, erase, colours, modes, and kitty's
-DECCARA with every SGR attribute over the extent DECSACE chose: a rectangle, or the stream of
-cells from the first to the last)."""
+sequences the terminal machine uses (cursor placement, reverse index, erase, colours, modes,
+and kitty's DECCARA with every SGR attribute over the extent DECSACE chose: a rectangle, or
+the stream of cells from the first to the last)."""
 import fcntl
 import os
 import pty
@@ -69,7 +69,7 @@ class Screen:
         self.pending = b""
         # Keep an unfinished escape or UTF-8 sequence for the next read.
         cut = text.rfind(b"\x1b")
-        if cut >= 0 and not re.match(rb"\x1b(\[[0-9;:?<>=$ *]*[@-~]|[()][0-9A-Za-z])", text[cut:]):
+        if cut >= 0 and not re.match(rb"\x1b(\[[0-9;:?<>=$ *]*[@-~]|[()][0-9A-Za-z]|M)", text[cut:]):
             self.pending, text = text[cut:], text[:cut]
         s = text.decode("utf-8", errors="ignore")
         i = 0
@@ -78,6 +78,10 @@ class Screen:
             if m:
                 self.sets["()".index(m.group(1))] = m.group(2) == "0"
                 i += m.end()
+                continue
+            if s.startswith("\x1bM", i):
+                self.y = max(self.y - 1, 0)  # RI (never used on the first row: it would scroll)
+                i += 2
                 continue
             m = re.match(r"\x1b\[([0-9;:?<>=$ *]*)([@-~])", s[i:])
             if m:

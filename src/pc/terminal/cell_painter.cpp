@@ -120,76 +120,80 @@ std::size_t CellPainter::Move(int cursor_column, int cursor_row, int column, int
   if (column == cursor_column && row == cursor_row) return 0;
   // The terminal's own row and column, counted from 1.
   const int to_row = origin_row_ + row - 1, to_column = origin_column_ + column - 1;
-  // The shortest of the sequences that get there, each of one or two parts (a parameter of
-  // 1 left out: it is the default). From an unknown place only the absolute one will do.
-  std::size_t best_size = 0;
   const auto digits = [](int n) -> std::size_t { return n >= 100 ? 3 : n >= 10 ? 2 : 1; };
-  auto consider = [&](std::string_view lead, int n, char final, int second_n = 0, char second_final = 0) {
-    // Its length first: only a shorter one is written out.
-    const std::size_t length = lead.size() + (final ? (n != 1 ? digits(n) : 0) + 1 : 0) +
-                               (second_final ? 2 + (second_n != 1 ? digits(second_n) : 0) + 1 : 0);
-    if (best_size != 0 && length >= best_size) return;
-    char bytes[24];
-    std::size_t size = 0;
-    auto part = [&](std::string_view part_lead, int part_n, char part_final) {
-      for (const char c : part_lead) bytes[size++] = c;
-      if (!part_final) return;
-      if (part_n != 1) size += AppendNumber(bytes + size, part_n);
-      bytes[size++] = part_final;
-    };
-    part(lead, n, final);
-    if (second_final) part("\x1b[", second_n, second_final);
-    std::copy(bytes, bytes + size, best);
-    best_size = size;
-  };
-  // CUP, ESC [ row ; column H, with row 1 and column 1 left out.
-  best[best_size++] = '\x1b';
-  best[best_size++] = '[';
-  if (to_row != 1) best_size += AppendNumber(best + best_size, to_row);
-  if (to_column != 1) {
-    best[best_size++] = ';';
-    best_size += AppendNumber(best + best_size, to_column);
-  }
-  best[best_size++] = 'H';
+  // CSI n X, a parameter of 1 left out (it is the default).
+  const auto csi = [&](int n) { return 3 + (n != 1 ? digits(n) : 0); };
+  // CUP, CSI row ; column H, with row 1 and column 1 left out: from anywhere.
+  const std::size_t cup =
+      3 + (to_row != 1 ? digits(to_row) : 0) + (to_column != 1 ? 1 + digits(to_column) : 0);
+  // Else a move up or down that keeps the column, then one along the row: the shortest of
+  // each, their lengths weighed first and only the chosen ones written.
+  enum Way : std::uint8_t { kNone, kRepeat, kRelative, kAbsolute, kReturn };
+  Way vertical = kNone, horizontal = kNone;
+  std::size_t vertical_size = 0, horizontal_size = 0;
+  const int rows_down = row - cursor_row, columns_right = column - cursor_column;
+  const int rows = rows_down > 0 ? rows_down : -rows_down,
+            columns = columns_right > 0 ? columns_right : -columns_right;
   if (cursor_row != 0) {
-    const int rows_down = row - cursor_row, columns_right = column - cursor_column;
-    const char sideways = columns_right > 0 ? 'C' : 'D';  // CUF, CUB
-    const int columns = columns_right > 0 ? columns_right : -columns_right;
-    // A line feed is one row down in the same column (the raw terminal adds no carriage
-    // return), never past the screen's last row, so never a scroll.
-    if (rows_down == 1) {
-      if (to_column == 1)
-        consider("\r\n", 0, 0);
-      else if (columns_right == 0)
-        consider("\n", 0, 0);
-      else {
-        consider("\n\x1b[", to_column, 'G');
-        consider("\n\x1b[", columns, sideways);
-      }
+    const auto consider = [](Way& way, std::size_t& size, Way candidate, std::size_t candidate_size) {
+      if (way == kNone || candidate_size < size) way = candidate, size = candidate_size;
+    };
+    if (rows_down != 0) {
+      // Line feeds down (the raw terminal adds no carriage return; never past the screen's
+      // last row, so never a scroll), reverse index (ESC M) up (never above its first row),
+      // CUD or CUU, VPA.
+      consider(vertical, vertical_size, kRelative, csi(rows));
+      consider(vertical, vertical_size, kAbsolute, csi(to_row));
+      consider(vertical, vertical_size, kRepeat, rows_down > 0 ? rows : 2 * rows);
     }
-    // Backspaces for a step or three to the left, on this row or after a line feed.
-    const std::string_view backspaces = std::string_view("\n\b\b\b").substr(rows_down == 1 ? 0 : 1);
-    if (columns_right < 0 && columns <= 3 && rows_down >= 0 && rows_down <= 1)
-      consider(backspaces.substr(0, rows_down + columns), 0, 0);
-    if (rows_down == 0) {
-      if (to_column == 1) consider("\r", 0, 0);
-      consider("\x1b[", to_column, 'G');  // CHA
-      consider("\x1b[", columns, sideways);
-    } else {
-      const char vertical = rows_down > 0 ? 'B' : 'A';  // CUD, CUU
-      const int rows = rows_down > 0 ? rows_down : -rows_down;
-      if (columns_right == 0) {
-        consider("\x1b[", rows, vertical);
-        consider("\x1b[", to_row, 'd');  // VPA
-      } else if (to_column == 1) {
-        consider("\r\x1b[", rows, vertical);
-      } else {
-        consider("\x1b[", rows, vertical, to_column, 'G');
-        consider("\x1b[", rows, vertical, columns, sideways);
-      }
+    if (columns_right != 0) {
+      // A carriage return to the terminal's first column, backspaces to the left, CHA, CUF
+      // or CUB.
+      if (to_column == 1) consider(horizontal, horizontal_size, kReturn, 1);
+      consider(horizontal, horizontal_size, kAbsolute, csi(to_column));
+      consider(horizontal, horizontal_size, kRelative, csi(columns));
+      if (columns_right < 0) consider(horizontal, horizontal_size, kRepeat, columns);
     }
   }
-  return best_size;
+  std::size_t size = 0;
+  const auto sequence = [&](int n, char final) {
+    best[size++] = '\x1b';
+    best[size++] = '[';
+    if (n != 1) size += AppendNumber(best + size, n);
+    best[size++] = final;
+  };
+  if (cursor_row == 0 || vertical_size + horizontal_size >= cup) {
+    best[size++] = '\x1b';
+    best[size++] = '[';
+    if (to_row != 1) size += AppendNumber(best + size, to_row);
+    if (to_column != 1) {
+      best[size++] = ';';
+      size += AppendNumber(best + size, to_column);
+    }
+    best[size++] = 'H';
+    return size;
+  }
+  if (horizontal == kReturn) best[size++] = '\r';
+  switch (vertical) {
+    case kRepeat:
+      for (int k = 0; k < rows; ++k) {
+        if (rows_down < 0) best[size++] = '\x1b';
+        best[size++] = rows_down > 0 ? '\n' : 'M';
+      }
+      break;
+    case kRelative: sequence(rows, rows_down > 0 ? 'B' : 'A'); break;  // CUD, CUU
+    case kAbsolute: sequence(to_row, 'd'); break;                      // VPA
+    default: break;
+  }
+  switch (horizontal) {
+    case kRepeat:
+      for (int k = 0; k < columns; ++k) best[size++] = '\b';
+      break;
+    case kRelative: sequence(columns, columns_right > 0 ? 'C' : 'D'); break;  // CUF, CUB
+    case kAbsolute: sequence(to_column, 'G'); break;                          // CHA
+    default: break;
+  }
+  return size;
 }
 
 bool CellPainter::LooksLike(const Shown& shown, const Shown& want) {
@@ -504,7 +508,26 @@ void CellPainter::Undo(std::size_t to) {
   }
 }
 
-std::size_t CellPainter::Trial(const std::vector<Step>& steps, int cursor_to) {
+std::size_t CellPainter::EndCost(int cursor_to) const {
+  char bytes[24];
+  if (cursor_to >= 0)
+    return Move(cursor_column_, cursor_row_, cursor_to % TextScreen::kColumns + 1,
+                cursor_to / TextScreen::kColumns + 1, bytes);
+  // A hidden cursor stays where the drawing ends, and the next Paint starts there: the move
+  // to the nearest cell that changed to something it did not show before the last Paint
+  // either (what is moving on, like a lit key or a pointer, rather than going back to how
+  // it was), which the next Paint is likely to change again.
+  std::size_t least = 0;
+  for (const int index : order_) {
+    if (LooksLike(older_[index], wanted_[index])) continue;
+    const std::size_t move = Move(cursor_column_, cursor_row_, index % TextScreen::kColumns + 1,
+                                  index / TextScreen::kColumns + 1, bytes);
+    if (least == 0 || move < least) least = move;
+  }
+  return least;
+}
+
+std::size_t CellPainter::Trial(const std::vector<Step>& steps, int cursor_to, bool whole) {
   const Snapshot snapshot = Save();
   const bool logging = logging_;
   const std::size_t undo_from = undo_.size();
@@ -512,9 +535,7 @@ std::size_t CellPainter::Trial(const std::vector<Step>& steps, int cursor_to) {
   scratch_.clear();
   Execute(steps, scratch_);
   FlushRepeats(scratch_);
-  if (cursor_to >= 0)
-    MoveTo(cursor_to % TextScreen::kColumns + 1, cursor_to / TextScreen::kColumns + 1, scratch_);
-  const std::size_t size = scratch_.size();
+  const std::size_t size = scratch_.size() + (whole ? EndCost(cursor_to) : 0);
   Restore(snapshot);
   Undo(undo_from);
   logging_ = logging;
@@ -589,6 +610,9 @@ void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
   }
   ByPens(rows, ways[1]);
   if (ways[1].empty() || ways[1] == rows) ways.resize(1);
+  // The rows from the last to the first.
+  ways.emplace_back();
+  if (!UpsideDown(ways[0], ways.back())) ways.pop_back();
   if (!kitty_) return;
   // In kitty: the rectangle around the region in the colours of the most characters (or the
   // next most); first the changed characters that want them (in whatever colours), then the
@@ -596,7 +620,7 @@ void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
   // pen.
   // (Not for a few cells: a rectangle takes 14 bytes at least.)
   constexpr int kLargestRectangle = 240, kFewestCells = 8;
-  if ((bottom - top + 1) * (right - left + 1) > kLargestRectangle || rows.size() < kFewestCells) return;
+  if ((bottom - top + 1) * (right - left + 1) > kLargestRectangle || ways[0].size() < kFewestCells) return;
   const auto want = [&](int index) { return changed_[index] ? wanted_[index] : before_[index]; };
   struct Vote {
     std::uint8_t attr;
@@ -631,8 +655,7 @@ void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
     if (attr < 0) continue;
     rectangles_.push_back({top, left, bottom, right, static_cast<std::uint8_t>(attr)});
     const std::int16_t rectangle = static_cast<std::int16_t>(rectangles_.size() - 1);
-    ways.emplace_back();
-    std::vector<Step>& before = ways.back();
+    before_rectangle_.clear();
     after_.clear();
     for (int row = top; row <= bottom; ++row)
       for (int column = left; column <= right; ++column) {
@@ -642,18 +665,42 @@ void CellPainter::WaysOf(int r, std::vector<std::vector<Step>>& ways) {
         if (!changed_[index]) wanted_[index] = cell;
         const Shown recoloured{cell.ch, static_cast<std::uint8_t>(attr)};
         if (LooksLike(recoloured, cell) && cell.ch != before_[index].ch)
-          before.push_back({Step::Kind::kCellAnyPen, static_cast<std::int16_t>(index), rectangle});
+          before_rectangle_.push_back({Step::Kind::kCellAnyPen, static_cast<std::int16_t>(index), rectangle});
         else if (!LooksLike({before_[index].ch, recoloured.attr}, cell))
           after_.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
       }
-    before.push_back({Step::Kind::kRectangle, rectangle});
-    const std::size_t recoloured_at = ways.size() - 1;
-    ways.push_back(before);
-    ways[recoloured_at].insert(ways[recoloured_at].end(), after_.begin(), after_.end());
-    const std::size_t grouped_from = ways.back().size();
-    ByPens(after_, ways.back());
-    if (ways.back().size() == grouped_from) ways.pop_back();  // one pen, or too many
+    const Step recolour{Step::Kind::kRectangle, rectangle};
+    const auto add = [&](const std::vector<Step>& before, const std::vector<Step>& then) {
+      ways.emplace_back(before);
+      ways.back().push_back(recolour);
+      ways.back().insert(ways.back().end(), then.begin(), then.end());
+    };
+    add(before_rectangle_, after_);
+    grouped_.clear();
+    ByPens(after_, grouped_);
+    if (!grouped_.empty()) add(before_rectangle_, grouped_);  // (empty: one pen, or too many)
+    // Each pass the other way up, so that the second starts near where the first ended (or
+    // the region ends near where the next one starts).
+    if (UpsideDown(after_, reversed_) && !before_rectangle_.empty()) add(before_rectangle_, reversed_);
+    if (UpsideDown(before_rectangle_, reversed_)) add(reversed_, after_);
   }
+}
+
+bool CellPainter::UpsideDown(const std::vector<Step>& cells, std::vector<Step>& out) {
+  out.clear();
+  if (cells.empty() ||
+      cells.front().index / TextScreen::kColumns == cells.back().index / TextScreen::kColumns)
+    return false;
+  // The rows from the last to the first, each still from left to right.
+  for (std::size_t end = cells.size(); end > 0;) {
+    std::size_t start = end - 1;
+    const int row = cells[start].index / TextScreen::kColumns;
+    while (start > 0 && cells[start - 1].index / TextScreen::kColumns == row) --start;
+    out.insert(out.end(), cells.begin() + static_cast<std::ptrdiff_t>(start),
+               cells.begin() + static_cast<std::ptrdiff_t>(end));
+    end = start;
+  }
+  return true;
 }
 
 void CellPainter::RankWays() {
@@ -663,7 +710,7 @@ void CellPainter::RankWays() {
     std::size_t best[2] = {SIZE_MAX, SIZE_MAX};
     kept_ways_[r] = {-1, -1};
     for (std::size_t w = 0; w < region_ways_[r].size(); ++w) {
-      const std::size_t cost = Trial(region_ways_[r][w], -1);
+      const std::size_t cost = Trial(region_ways_[r][w]);
       if (cost < best[0]) {
         best[1] = best[0], kept_ways_[r][1] = kept_ways_[r][0];
         best[0] = cost, kept_ways_[r][0] = static_cast<std::int8_t>(w);
@@ -679,7 +726,7 @@ std::size_t CellPainter::WriteBestWay(int r, bool ranked, std::vector<Step>& ste
   // shorter from the state as it stands, written; returns its bytes.
   std::size_t pick_way = kept_ways_[r][0];
   if (!ranked && kept_ways_[r][1] >= 0 &&
-      Trial(region_ways_[r][kept_ways_[r][1]], -1) < Trial(region_ways_[r][pick_way], -1))
+      Trial(region_ways_[r][kept_ways_[r][1]]) < Trial(region_ways_[r][pick_way]))
     pick_way = kept_ways_[r][1];
   const std::vector<Step>& way = region_ways_[r][pick_way];
   steps.insert(steps.end(), way.begin(), way.end());
@@ -699,12 +746,6 @@ std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor
   // The trials run from the state the regions before leave; each region's ways are ranked
   // from the state as the Paint finds it, and only its two best weighed again after others.
   RankWays();
-  const auto end_move = [&] {
-    if (cursor_to < 0) return std::size_t{0};
-    scratch_.clear();
-    MoveTo(cursor_to % TextScreen::kColumns + 1, cursor_to / TextScreen::kColumns + 1, scratch_);
-    return scratch_.size();
-  };
   std::size_t bytes = SIZE_MAX;
   constexpr std::size_t kMostOrdered = 3;
   if (regions_.size() <= kMostOrdered) {
@@ -714,7 +755,7 @@ std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor
       trial_steps_.clear();
       std::size_t total = 0;
       for (std::size_t k = 0; k < regions_.size(); ++k) total += WriteBestWay(order[k], k == 0, trial_steps_);
-      total += end_move();
+      total += EndCost(cursor_to);
       Restore(snapshot);
       Undo(undo_from);
       if (total < bytes) bytes = total, steps.swap(trial_steps_);
@@ -730,14 +771,14 @@ std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor
         if (regions_[r].taken) continue;
         for (const int w : kept_ways_[r]) {
           if (w < 0) continue;
-          const std::size_t cost = Trial(region_ways_[r][w], -1);
+          const std::size_t cost = Trial(region_ways_[r][w]);
           if (cost < least) least = cost, pick = r;
         }
       }
       regions_[pick].taken = true;
       bytes += WriteBestWay(static_cast<int>(pick), false, steps);
     }
-    bytes += end_move();
+    bytes += EndCost(cursor_to);
     Restore(snapshot);
     Undo(undo_from);
   }
@@ -746,19 +787,17 @@ std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor
 }
 
 void CellPainter::Plan(int cursor_to) {
-  // In kitty region by region on exact costs, where there are few enough regions to weigh
-  // (the regions found in order_ as it stands, row by row). (Elsewhere, where only the ways
-  // of writing a region that are not rectangles could be weighed, that comes out shorter in
-  // total but no shorter for the median answer: the order below is kept.)
+  // Region by region on exact costs, where there are few enough regions to weigh (the
+  // regions found in order_ as it stands, row by row).
   constexpr std::size_t kMostTried = 8;
   FindRegions();
-  const bool tried = regions_.size() <= kMostTried && kitty_;
+  const bool tried = regions_.size() <= kMostTried;
   const std::size_t region_by_region = tried ? PlanRegionByRegion(other_steps_, cursor_to) : 0;
   // Row by row, or region by region in the order of an estimate, where that is shorter.
   OrderByRegions(cursor_to);
   steps_.clear();
   for (const int index : order_) steps_.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
-  if (tried && region_by_region < Trial(steps_, cursor_to)) steps_.swap(other_steps_);
+  if (tried && region_by_region < Trial(steps_, cursor_to, true)) steps_.swap(other_steps_);
 }
 
 std::size_t CellPainter::Estimate(const std::vector<std::int16_t>& order, int cursor_to) const {
@@ -818,6 +857,7 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
   if (valid_ && !order_.empty()) {
     before_ = shown_;
     Plan(cursor_to);
+    older_ = before_;
   } else {
     steps_.clear();
     for (const int index : order_) steps_.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});

@@ -12,12 +12,16 @@
 // switch), and a character repeated along a row as REP (CSI n b) where that is shorter.
 //
 // The changed cells fall into regions (a key of the keyboard picture, the arrow), each
-// written whole where that is shorter than row by row. In kitty each region is written in the
-// way and the order that come out shortest, weighed by writing them (a trial from the
-// terminal's state as it stands, then undone): row by row, pen by pen, or recoloured as a
-// rectangle in one sequence (DECCARA with every SGR attribute, kitty's extension), its changed
-// characters written before it in whatever colours the terminal has and the cells of other
-// colours written after it.
+// written whole where that is shorter than row by row, in the way and the order that come
+// out shortest, weighed by writing them (a trial from the terminal's state as it stands, then
+// undone): row by row from the top or from the bottom, pen by pen, or in kitty recoloured as
+// a rectangle in one sequence (DECCARA with every SGR attribute, kitty's extension), its
+// changed characters written before it in whatever colours the terminal has and the cells of
+// other colours written after it (each pass from the top or from the bottom). Where the
+// terminal's cursor is hidden, the drawing ends, other things equal, near a cell that the next
+// frame is likely to change again (one that moved on rather than went back).
+// Cursor moves are the shortest of CUP, or a move up or down (line feeds, reverse index,
+// CUD, CUU, VPA) and one along the row (carriage return, backspaces, CHA, CUF, CUB).
 #pragma once
 
 #include <array>
@@ -108,9 +112,12 @@ class CellPainter {
   void Execute(const std::vector<Step>& steps, std::string& out);
   void WriteCell(int index, const Rectangle* recoloured, std::string& out);
   void WriteRectangle(const Rectangle& rectangle, std::string& out);
-  // The bytes the steps take from the state as it stands, the cursor's move at the end
-  // included (cursor_to >= 0); the state is left as it was.
-  std::size_t Trial(const std::vector<Step>& steps, int cursor_to);
+  // The bytes the steps take from the state as it stands (whole: with EndCost after them);
+  // the state is left as it was.
+  std::size_t Trial(const std::vector<Step>& steps, int cursor_to = -1, bool whole = false);
+  // What the end of a Paint costs from the state as it stands: the move to cursor_to (>= 0),
+  // or for a hidden cursor (-1) a guess at the next Paint's first move.
+  std::size_t EndCost(int cursor_to) const;
   // Groups order_ into regions (runs_ sorted by region, regions_); returns whether there is
   // more than one.
   bool FindRegions();
@@ -128,6 +135,9 @@ class CellPainter {
   // The ways of writing a region of regions_: row by row; in kitty also as a rectangle.
   void WaysOf(int region, std::vector<std::vector<Step>>& ways);
   // Appends cells (steps of kCell) to out the cells of each pen together.
+  // The cells (row by row, as written) with their rows from the last to the first into out;
+  // false (nothing) when they are all in one row.
+  static bool UpsideDown(const std::vector<Step>& cells, std::vector<Step>& out);
   void ByPens(const std::vector<Step>& cells, std::vector<Step>& out) const;
   void MoveTo(int column, int row, std::string& out);
   // The shortest move from the cursor at (cursor_column, cursor_row) (0: unknown) to
@@ -183,7 +193,7 @@ class CellPainter {
     bool taken;
   };
   std::vector<Region> regions_;
-  std::vector<Step> steps_, other_steps_, after_, trial_steps_;
+  std::vector<Step> steps_, other_steps_, after_, trial_steps_, before_rectangle_, grouped_, reversed_;
   std::vector<Rectangle> rectangles_;
   std::vector<std::vector<std::vector<Step>>> region_ways_;  // each region's ways
   std::vector<std::array<std::int8_t, 2>> kept_ways_;        // and the two weighed again
@@ -193,6 +203,8 @@ class CellPainter {
   std::string scratch_, rehearsal_;
   // What the terminal showed when the Paint began (the trials put it back).
   ShownCells before_{};
+  // What it showed before the Paint before.
+  ShownCells older_{};
   // The cells order_ holds, by index.
   std::array<bool, TextScreen::kColumns * TextScreen::kRows> changed_{};
 };
