@@ -513,18 +513,42 @@ std::size_t CellPainter::EndCost(int cursor_to) const {
   if (cursor_to >= 0)
     return Move(cursor_column_, cursor_row_, cursor_to % TextScreen::kColumns + 1,
                 cursor_to / TextScreen::kColumns + 1, bytes);
-  // A hidden cursor stays where the drawing ends, and the next Paint starts there: the move
-  // to the nearest cell that changed to something it did not show before the last Paint
-  // either (what is moving on, like a lit key or a pointer, rather than going back to how
-  // it was), which the next Paint is likely to change again.
-  std::size_t least = 0;
-  for (const int index : order_) {
-    if (LooksLike(older_[index], wanted_[index])) continue;
-    const std::size_t move = Move(cursor_column_, cursor_row_, index % TextScreen::kColumns + 1,
-                                  index / TextScreen::kColumns + 1, bytes);
-    if (least == 0 || move < least) least = move;
+  // A hidden cursor stays where the drawing ends, and the next Paint starts there. What it
+  // will change is guessed as the cells that changed to something they did not show before
+  // the last Paint either (what moves on, like a lit key or a pointer, rather than going
+  // back to how it was), region by region: the cost is that of the shortest way from here
+  // through those regions, each from its first such cell to its last.
+  constexpr int kMostGuessed = 3;
+  int first[kMostGuessed], last[kMostGuessed], guessed = 0;
+  for (const Region& region : regions_) {
+    int region_first = -1, region_last = -1;
+    for (int run = region.first_run; run < region.end; ++run)
+      for (int k = runs_[run].first; k < runs_[run].first + runs_[run].count; ++k) {
+        const int index = order_[k];
+        if (LooksLike(older_[index], wanted_[index])) continue;
+        if (region_first < 0) region_first = index;
+        region_last = index;
+      }
+    if (region_first < 0) continue;
+    if (guessed == kMostGuessed) return 0;  // too many to guess from
+    first[guessed] = region_first;
+    last[guessed++] = region_last;
   }
-  return least;
+  const auto move = [&](int column, int row, int to) {
+    return Move(column, row, to % TextScreen::kColumns + 1, to / TextScreen::kColumns + 1, bytes);
+  };
+  int order[kMostGuessed] = {0, 1, 2};
+  std::size_t least = 0;
+  bool any = false;
+  do {
+    std::size_t cost = move(cursor_column_, cursor_row_, first[order[0]]);
+    for (int k = 1; k < guessed; ++k) {
+      const int after = last[order[k - 1]] + 1;
+      cost += move(after % TextScreen::kColumns + 1, after / TextScreen::kColumns + 1, first[order[k]]);
+    }
+    if (!any || cost < least) least = cost, any = true;
+  } while (guessed > 1 && std::next_permutation(order, order + guessed));
+  return guessed ? least : 0;
 }
 
 std::size_t CellPainter::Trial(const std::vector<Step>& steps, int cursor_to, bool whole) {
@@ -724,16 +748,34 @@ void CellPainter::RankWays() {
 std::size_t CellPainter::WriteBestWay(int r, bool ranked, std::vector<Step>& steps) {
   // Of the region's two ranked ways (its best one alone where ranked from this state), the
   // shorter from the state as it stands, written; returns its bytes.
-  std::size_t pick_way = kept_ways_[r][0];
-  if (!ranked && kept_ways_[r][1] >= 0 &&
-      Trial(region_ways_[r][kept_ways_[r][1]]) < Trial(region_ways_[r][pick_way]))
-    pick_way = kept_ways_[r][1];
-  const std::vector<Step>& way = region_ways_[r][pick_way];
+  const int best = kept_ways_[r][0], second = kept_ways_[r][1];
+  const auto write = [&](int way) {
+    scratch_.clear();
+    Execute(region_ways_[r][way], scratch_);
+    FlushRepeats(scratch_);
+    return scratch_.size();
+  };
+  std::size_t bytes;
+  int pick = best;
+  if (ranked || second < 0) {
+    bytes = write(best);
+  } else {
+    // The second tried, then the best written, and undone for the second only if that is
+    // shorter.
+    const std::size_t second_bytes = Trial(region_ways_[r][second]);
+    const Snapshot snapshot = Save();
+    const std::size_t undo_from = undo_.size();
+    bytes = write(best);
+    if (second_bytes < bytes) {
+      Restore(snapshot);
+      Undo(undo_from);
+      bytes = write(second);
+      pick = second;
+    }
+  }
+  const std::vector<Step>& way = region_ways_[r][pick];
   steps.insert(steps.end(), way.begin(), way.end());
-  scratch_.clear();
-  Execute(way, scratch_);
-  FlushRepeats(scratch_);
-  return scratch_.size();
+  return bytes;
 }
 
 std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor_to) {
@@ -754,8 +796,10 @@ std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor
     do {
       trial_steps_.clear();
       std::size_t total = 0;
-      for (std::size_t k = 0; k < regions_.size(); ++k) total += WriteBestWay(order[k], k == 0, trial_steps_);
-      total += EndCost(cursor_to);
+      // (An order stops as soon as it is no shorter than the shortest so far.)
+      for (std::size_t k = 0; k < regions_.size() && total < bytes; ++k)
+        total += WriteBestWay(order[k], k == 0, trial_steps_);
+      if (total < bytes) total += EndCost(cursor_to);
       Restore(snapshot);
       Undo(undo_from);
       if (total < bytes) bytes = total, steps.swap(trial_steps_);
