@@ -27,7 +27,10 @@ for fuzzer in config_reader lesson_files kitty_input; do
       printf '\007\033[57447;2u\033[97:65;2u\033[97:65;2:3u\033[57447;1:3u\033[1;1:2B' >"$corpus/keys"
       printf '\003\033[?1004;2$y\033[?15u\033[?62;22c\033[I\033[200~\033[98u\033[201~\033[O' >"$corpus/answers"
       printf '\011\033[122::121u\033[246:214:59;2u\033[15;1:3~\033[57453u\033]0;t\007\033P$q\033\\' \
-        >"$corpus/layouts" ;;
+        >"$corpus/layouts"
+      # The start's answers with the terminal's name (XTVERSION), cut inside the name.
+      printf '\015\033P>|kitty(0.26.5)\033\\\033[?15u\033P>|WezTerm 20230712\033\\\033[?62;22c' \
+        >"$corpus/names" ;;
   esac
   echo "fuzzing $fuzzer for $seconds s"
   log="$out/$fuzzer.log"
