@@ -148,13 +148,22 @@ inline std::uint64_t ProgramChecksum(std::string_view file, std::size_t value_of
 // once and never held whole.
 class ProgramStampCheck {
  public:
-  // The marker is at most kStampMarkerSize bytes.
-  explicit ProgramStampCheck(std::string_view marker) : marker_(marker) {}
+  // The marker is 1 to kStampMarkerSize bytes.
+  explicit ProgramStampCheck(std::string_view marker)
+      : marker_size_(std::min(marker.size(), kStampMarkerSize)) {
+    std::memcpy(marker_, marker.data(), marker_size_);
+    // How far the marker may move on when the byte under its last one is c: to where c
+    // stands last in the marker before its last byte, or past the byte if it stands nowhere.
+    skip_.fill(static_cast<std::uint8_t>(marker_size_));
+    for (std::size_t i = 0; i + 1 < marker_size_; ++i)
+      skip_[static_cast<unsigned char>(marker_[i])] = static_cast<std::uint8_t>(marker_size_ - 1 - i);
+  }
 
   void Add(std::string_view piece) {
+    if (marker_size_ == 0) return;  // no marker to find: never intact
     // A marker that begins in the bytes kept from before and ends in this piece.
     const std::size_t kept = edge_size_;
-    const std::size_t joined = std::min(piece.size(), marker_.size() - 1);
+    const std::size_t joined = std::min(piece.size(), marker_size_ - 1);
     std::memcpy(edge_ + kept, piece.data(), joined);
     Search(std::string_view(edge_, kept + joined), offset_ - kept, kept);
     // Those that lie in this piece.
@@ -162,7 +171,7 @@ class ProgramStampCheck {
     checksum_.Add(piece);
     offset_ += piece.size();
     // The last marker size - 1 bytes are kept for the next piece's edge.
-    const std::size_t keep = std::min(marker_.size() - 1, kept + piece.size());
+    const std::size_t keep = std::min(marker_size_ - 1, kept + piece.size());
     const std::string_view all(edge_, kept + joined);
     if (piece.size() >= keep) {
       std::memcpy(edge_, piece.data() + piece.size() - keep, keep);
@@ -175,21 +184,33 @@ class ProgramStampCheck {
   // Once the whole file is in: the marker once, the stamp whole after it, and the stamp
   // equal to the checksum.
   bool Intact() const {
-    return markers_ == 1 && stamp_ + kStampValueSize <= offset_ && checksum_.Stored() == checksum_.Finish();
+    return marker_size_ != 0 && markers_ == 1 && stamp_ + kStampValueSize <= offset_ &&
+           checksum_.Stored() == checksum_.Finish();
   }
 
  private:
   // Counts the markers of text (at file offset at) that begin before its position limit.
+  // The marker is tried at a position only when the byte under its last one matches, and
+  // moves on by that byte's skip (most bytes of a file are in no marker: a whole marker's
+  // length), so that a file's bytes are mostly passed over unread.
   void Search(std::string_view text, std::size_t at, std::size_t limit) {
-    for (std::size_t found = text.find(marker_); found < limit; found = text.find(marker_, found + 1)) {
+    const std::size_t size = marker_size_;
+    if (size == 0 || text.size() < size) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto last = static_cast<unsigned char>(marker_[size - 1]);
+    const std::size_t end = std::min(limit, text.size() - size + 1);
+    for (std::size_t i = 0; i < end; i += skip_[bytes[i + size - 1]]) {
+      if (bytes[i + size - 1] != last || std::memcmp(bytes + i, marker_, size - 1) != 0) continue;
       if (++markers_ == 1) {
-        stamp_ = at + found + marker_.size();
+        stamp_ = at + i + size;
         checksum_.StampAt(stamp_);
       }
     }
   }
 
-  const std::string marker_;
+  char marker_[kStampMarkerSize] = {};
+  std::size_t marker_size_;
+  std::array<std::uint8_t, 256> skip_;
   ProgramChecksumStream checksum_;
   char edge_[2 * kStampMarkerSize] = {};
   std::size_t edge_size_ = 0;

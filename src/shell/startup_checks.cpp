@@ -66,19 +66,21 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-void CheckProgramFile(const std::string& path, const std::string& shown_name) {
-  if (!ProgramFileIntact(path))
-    BrokenFileStop("Blad w pliku " + shown_name + " - plik programu zostal zmieniony lub uszkodzony.");
+// A broken program file is named by the last part of named_as ("programu" when that is empty).
+void CheckProgramFile(const std::string& path, const std::string& named_as) {
+  if (ProgramFileIntact(path)) return;
+  const std::string shown_name = named_as.empty() ? std::string("programu") : BaseName(named_as);
+  BrokenFileStop("Blad w pliku " + shown_name + " - plik programu zostal zmieniony lub uszkodzony.");
 }
 
 }  // namespace
 
 bool ProgramFileIntact(const std::string& path) {
-  std::string marker(kStampMarkerSize, '\0');
+  char marker[kStampMarkerSize];
   for (std::size_t i = 0; i < kStampMarkerSize; ++i)
     marker[i] = static_cast<char>(tasto_program_stamp.bytes[i]);
   // One pass over the file as it is read, never the whole file in memory.
-  ProgramStampCheck check(marker);
+  ProgramStampCheck check(std::string_view(marker, kStampMarkerSize));
   ReadFileInPiecesOrStop(path, kMaxProgramFileBytes, [&](std::string_view piece) { check.Add(piece); });
   return check.Intact();
 }
@@ -99,8 +101,7 @@ void CheckStartupFiles() {
     // The running file cannot change under a running process (a new build replaces it by
     // a new file), so one check a process is enough: tests start the program many times.
     static bool running_intact = false;
-    if (!running_intact)
-      CheckProgramFile(running, n > 0 ? BaseName(resolved_path) : std::string("programu"));
+    if (!running_intact) CheckProgramFile(running, resolved_path);
     running_intact = true;
   }
   const std::string own = TheMachine().ProgramPath();
@@ -108,12 +109,12 @@ void CheckStartupFiles() {
   // its folder), the machine's own file is the program.
   const bool own_is_the_program =
       running.empty() || (!running_folder.empty() && SameFile(FolderOf(own), running_folder) && !SameFile(own, running));
-  if (own_is_the_program && EntryExists(own)) CheckProgramFile(own, BaseName(own));
+  if (own_is_the_program && EntryExists(own)) CheckProgramFile(own, own);
 
-  for (int number = 32; number <= 35; ++number) {
-    const std::string name = "TAST.L" + std::to_string(number);
+  for (const std::string_view name : {"TAST.L32", "TAST.L33", "TAST.L34", "TAST.L35"}) {
     if (!EntryExists(ProgramFile(name))) StopOnBrokenMaterial(name, {MaterialFault::kMissing});
-    const MaterialCheck check = CheckMaterialContent(ReadProgramFile(name, kMaxMaterialFileBytes), number == 35);
+    const MaterialCheck check =
+        CheckMaterialContent(ReadProgramFile(name, kMaxMaterialFileBytes), name == kParagraphFileName);
     if (check.fault != MaterialFault::kNone) StopOnBrokenMaterial(name, check);
   }
 

@@ -73,6 +73,21 @@ TEST(ProgramStampCheck, FindsTheSlotAndItsChecksumWhereverThePiecesCutThem) {
   }
 }
 
+TEST(ProgramStampCheck, PassesOverPartsOfTheMarkerRightBeforeTheSlot) {
+  // The marker's first bytes, its last bytes, and its repeated last byte, each just before
+  // the slot, where a search that skips too far would miss the marker after them.
+  for (const std::string& before :
+       {kMarker.substr(0, kMarker.size() - 1), kMarker.substr(5), std::string(5, kMarker.back()),
+        kMarker.substr(0, 3) + kMarker.substr(20)}) {
+    std::string file = StampedFile(600, 300, 11);
+    file.replace(300 - before.size(), before.size(), before);
+    const std::uint64_t checksum = ProgramChecksum(file, 300 + kMarker.size());
+    for (std::size_t b = 0; b < kStampValueSize; ++b)
+      file[300 + kMarker.size() + b] = static_cast<char>((checksum >> (8 * b)) & 0xFF);
+    for (const auto& pieces : kPieces) EXPECT_TRUE(IntactInPieces(file, pieces)) << before.size();
+  }
+}
+
 TEST(ProgramStampCheck, RefusesAFileWithoutTheWholeSlotOrWithTwoMarkers) {
   const std::string file = StampedFile(1000, 400, 7);
   // Checksums that match the slot, but the marker is there twice: before it, after it.
