@@ -47,10 +47,11 @@ constexpr StoredText<kCreditsLength> kStoredCredits = []() consteval {
 }  // namespace
 
 void UnscrambleCreditsText() {
+  // Made at its length and filled in place, as the start does before its first picture.
   std::string& credits = TheRun().creditsText;
-  credits.clear();
+  credits.assign(kStoredCredits.size(), ' ');
   for (std::size_t j = 0; j < kStoredCredits.size(); ++j)
-    credits += UnscrambleCreditsChar(kStoredCredits[j], j + 1);
+    credits[j] = UnscrambleCreditsChar(kStoredCredits[j], j + 1);
 }
 
 std::string_view CreditsText() { return TheRun().creditsText; }

@@ -79,14 +79,19 @@ void NoSound() { TheMachine().NoSound(); }
 std::string_view BackgroundText() { return TheRun().frame.backgroundTextPlain; }
 
 void PrepareFrame() {
+  // Each text made at its length and filled in place (the start runs this before its first
+  // picture; a text grown a character or a piece at a time costs more to set up than to run).
   RunState::Frame& frame = TheRun().frame;
-  frame.backgroundTextPlain.clear();
-  for (char stored : kStoredBackgroundText)
-    frame.backgroundTextPlain += UnscrambleBackgroundChar(stored);
-  std::string line(frame.backgroundTextPlain);
+  std::string& plain = frame.backgroundTextPlain;
+  plain.assign(kBackgroundLength, ' ');
+  for (std::size_t j = 0; j < kBackgroundLength; ++j)
+    plain[j] = UnscrambleBackgroundChar(kStoredBackgroundText[j]);
+  // The staircase: the text moved on by six blanks a line, at least 80 characters each.
+  std::size_t indent = 0;
   for (std::string& background : frame.backgroundLines) {
-    background = PadTo(line, 80);
-    line = "      " + line;
+    background.assign(std::max<std::size_t>(indent + kBackgroundLength, 80), ' ');
+    std::copy(plain.begin(), plain.end(), background.begin() + static_cast<std::ptrdiff_t>(indent));
+    indent += 6;
   }
   frame.spaces80.assign(80, ' ');
 }

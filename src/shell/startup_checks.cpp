@@ -73,6 +73,33 @@ void CheckProgramFile(const std::string& path, const std::string& named_as) {
   BrokenFileStop("Blad w pliku " + shown_name + " - plik programu zostal zmieniony lub uszkodzony.");
 }
 
+// Checks the running program's file (once a process) and tells whether own, the file the
+// machine names as the program's, is another file in the running program's folder: then it
+// is the program's file too. Kept apart from CheckStartupFiles, whose part that every start
+// runs the page's browser compiles on its first call: it has no running file.
+[[gnu::noinline]] bool CheckRunningProgram(const std::string& running, const std::string& own) {
+  char resolved[4096];
+  const ssize_t n = ::readlink(running.c_str(), resolved, sizeof resolved - 1);
+  const std::string resolved_path =
+      n > 0 ? std::string(resolved, static_cast<std::size_t>(n)) : std::string();
+  const std::string running_folder = FolderOf(resolved_path);
+  // The running file cannot change under a running process (a new build replaces it by
+  // a new file), so one check a process is enough: tests start the program many times.
+  static bool running_intact = false;
+  if (!running_intact) CheckProgramFile(running, resolved_path);
+  running_intact = true;
+  return !running_folder.empty() && SameFile(FolderOf(own), running_folder) && !SameFile(own, running);
+}
+
+// The content of a lesson file; a missing one, or one that cannot be read, stops the program.
+std::string ReadLessonFile(std::string_view name) {
+  files::ReadResult read = files::ReadRegularFile(ProgramFile(name), kMaxMaterialFileBytes);
+  if (read.outcome.ok()) return std::move(read.content);
+  // Whether there is an entry of that name at all is asked only when the read fails.
+  if (!EntryExists(ProgramFile(name))) StopOnBrokenMaterial(name, {MaterialFault::kMissing});
+  RunTimeErrorStop(DosErrorOf(read.outcome, false));
+}
+
 }  // namespace
 
 bool ProgramFileIntact(const std::string& path) {
@@ -92,29 +119,14 @@ void CheckStartupFiles() {
   // is not the program's and is never read: an installed program runs from its bin/ with a
   // per-user program folder, where a file of the program's name is the user's own.
   const std::string running = RunningProgramFile();
-  std::string running_folder;
-  if (!running.empty()) {
-    char resolved[4096];
-    const ssize_t n = ::readlink(running.c_str(), resolved, sizeof resolved - 1);
-    const std::string resolved_path = n > 0 ? std::string(resolved, static_cast<std::size_t>(n)) : std::string();
-    running_folder = FolderOf(resolved_path);
-    // The running file cannot change under a running process (a new build replaces it by
-    // a new file), so one check a process is enough: tests start the program many times.
-    static bool running_intact = false;
-    if (!running_intact) CheckProgramFile(running, resolved_path);
-    running_intact = true;
-  }
   const std::string own = TheMachine().ProgramPath();
   // Without a running file to compare with (the page, whose program is the module laid in
   // its folder), the machine's own file is the program.
-  const bool own_is_the_program =
-      running.empty() || (!running_folder.empty() && SameFile(FolderOf(own), running_folder) && !SameFile(own, running));
+  const bool own_is_the_program = running.empty() || CheckRunningProgram(running, own);
   if (own_is_the_program && EntryExists(own)) CheckProgramFile(own, own);
 
   for (const std::string_view name : {"TAST.L32", "TAST.L33", "TAST.L34", "TAST.L35"}) {
-    if (!EntryExists(ProgramFile(name))) StopOnBrokenMaterial(name, {MaterialFault::kMissing});
-    const MaterialCheck check =
-        CheckMaterialContent(ReadProgramFile(name, kMaxMaterialFileBytes), name == kParagraphFileName);
+    const MaterialCheck check = CheckMaterialContent(ReadLessonFile(name), name == kParagraphFileName);
     if (check.fault != MaterialFault::kNone) StopOnBrokenMaterial(name, check);
   }
 

@@ -94,10 +94,14 @@ void WebKeyboard::ReleaseAll() {
 }
 
 void WebKeyboard::Settle(double now_ms) {
-  if (held_ctrl_ms_ && now_ms - *held_ctrl_ms_ >= kAltGrWindowMs) {
-    held_ctrl_ms_.reset();
-    Send(*PcKeyOfCode(kLeftCtrl), false);
-  }
+  if (held_ctrl_ms_ && now_ms - *held_ctrl_ms_ >= kAltGrWindowMs) LetGoOfHeldCtrl();
+}
+
+// Apart from Settle, which every wait runs: the browser compiles each function whole at its
+// first call, and this part only when a left Ctrl was held back.
+[[gnu::noinline]] void WebKeyboard::LetGoOfHeldCtrl() {
+  held_ctrl_ms_.reset();
+  Send(*PcKeyOfCode(kLeftCtrl), false);
 }
 
 std::optional<double> WebKeyboard::SettleDueMs() const {

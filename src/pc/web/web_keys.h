@@ -50,6 +50,8 @@ class WebKeyboard {
 
  private:
   void Send(const KeyName& key, bool release);
+  // Sends the held-back left Ctrl press.
+  void LetGoOfHeldCtrl();
 
   std::deque<std::uint8_t> bytes_;
   HeldKeys held_;
