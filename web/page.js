@@ -4,10 +4,11 @@
 'use strict';
 
 (function () {
-  // The module is asked for first and compiled while its bytes come in (the page's HTML has
-  // the browser fetch it from the start); its bytes are laid into the program's folder too.
-  // A server that gives the module another type than application/wasm gets it compiled from
-  // the bytes.
+  // The module is asked for first (the page's HTML has the browser fetch it from the start)
+  // and compiled from its bytes once they are all here, which the browser does off the
+  // page's thread (compiled as they streamed in, most of its functions were checked on the
+  // page's thread, the bytes coming in at once); its bytes are laid into the program's
+  // folder too.
   //
   // A browser that suspends WebAssembly at the program's waits (JSPI) runs tastopisarz.js; one
   // without that runs the same program built with ASYNCIFY (tastopisarz-zgodny.js: its code
@@ -16,12 +17,17 @@
   const programName = suspends ? 'tastopisarz' : 'tastopisarz-zgodny';
   const moduleLoad = fetch(programName + '.wasm', { credentials: 'same-origin' }).then(response => {
     if (!response.ok) throw new Error(programName + '.wasm: ' + response.status);
-    const bytes = response.clone().arrayBuffer();
-    const compiled = WebAssembly.compileStreaming
-        ? WebAssembly.compileStreaming(response).catch(() => bytes.then(WebAssembly.compile))
-        : bytes.then(WebAssembly.compile);
-    return Promise.all([bytes, compiled]);
+    return response.arrayBuffer();
+  }).then(bytes => Promise.all([bytes, WebAssembly.compile(bytes)]));
+  // The lesson files, the glue's package of them, are fetched here as well (the page's HTML
+  // has the browser fetch them from the start) and handed to the glue when it asks for them,
+  // rather than asked for again by the glue as it runs, which a first visit would wait for.
+  const filesLoad = fetch(programName + '.data', { credentials: 'same-origin' }).then(response => {
+    if (!response.ok) throw new Error(programName + '.data: ' + response.status);
+    return response.arrayBuffer();
   });
+  let filesHere = null;  // the package's bytes, once they are here
+  filesLoad.then(bytes => { filesHere = bytes; }, () => {});
   // The first use of the page's local storage waits for the browser to load it: done now,
   // while the module loads, rather than in the program's start.
   try {
@@ -300,6 +306,7 @@
   // program file is the module's own bytes; the files the program saves there are kept in
   // the browser by the program itself (IndexedDB). ---
   let moduleBytes = null;
+  let filesTarget = null;  // the buffer the glue was given for the lesson files' package
   let programMain = null;  // the module's main, run as a promise
   // The browser gives the page no storage: said once, beside the screen.
   function nothingKept() {
@@ -342,6 +349,14 @@
     canvas,
     tasto: { present, wait, sound, finished, fail, nothingKept, preferencesReady,
              pictureAt: (x, y, width, height) => { stats.picture = { x, y, width, height }; } },
+    // The glue asks for the package as it runs, and lays its files into the folder once the
+    // module is up: a package still on its way is a buffer of its size then, filled before
+    // the module is handed over.
+    getPreloadedPackage(name, size) {
+      if (filesHere && filesHere.byteLength === size) return filesHere;
+      filesTarget = new ArrayBuffer(size);
+      return filesTarget;
+    },
     // The module's bytes are fetched once, started, and laid into the program's folder. The
     // program's waits (its imports that hand back a promise, EM_ASYNC_JS, named so by the
     // glue) suspend the module until the promise settles, and give the page its turn.
@@ -352,9 +367,13 @@
           if (name.startsWith('__asyncjs__')) functions[name] = new WebAssembly.Suspending(imported);
         }
       }
-      moduleLoad
-        .then(([bytes, compiled]) => {
+      Promise.all([moduleLoad, filesLoad])
+        .then(([[bytes, compiled], lessonFiles]) => {
           moduleBytes = new Uint8Array(bytes);
+          if (filesTarget) {
+            if (lessonFiles.byteLength !== filesTarget.byteLength) throw new Error(programName + '.data: ' + lessonFiles.byteLength + ' B');
+            new Uint8Array(filesTarget).set(new Uint8Array(lessonFiles));
+          }
           return WebAssembly.instantiate(compiled, imports);
         })
         .then(instance => {
