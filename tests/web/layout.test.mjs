@@ -186,15 +186,17 @@ for (const viewport of [{ width: 1366, height: 768 }, { width: 1024, height: 600
 }
 
 // A program that never starts has no first frame: why it did not is said beside the screen.
-test('a module the page cannot have is reported beside the screen', async () => {
-  const context = await site.browser.newContext();
-  await context.route('**/tastopisarz.wasm', route => route.fulfill({ status: 404, body: 'not found' }));
-  const page = await visit(context);
-  await page.waitForFunction(() => window.tastopisarz.stats().state === 'failed');
-  assert.ok(await page.isVisible('#failure'));
-  assert.match(await page.textContent('#failure'), /Nie można uruchomić programu: tastopisarz\.wasm: 404/);
-  await context.close();
-});
+for (const file of ['tastopisarz.wasm', 'tastopisarz.data']) {
+  test(`${file} that the page cannot have is reported beside the screen`, async () => {
+    const context = await site.browser.newContext();
+    await context.route(`**/${file}`, route => route.fulfill({ status: 404, body: 'not found' }));
+    const page = await visit(context);
+    await page.waitForFunction(() => window.tastopisarz.stats().state === 'failed');
+    assert.ok(await page.isVisible('#failure'));
+    assert.equal(await page.textContent('#failure'), `Nie można uruchomić programu: ${file}: 404`);
+    await context.close();
+  });
+}
 
 test('a new size of the window draws the picture anew at that size, the menu as it was', async () => {
   const context = await site.browser.newContext({ viewport: { width: 1920, height: 1080 } });
