@@ -102,6 +102,37 @@ TEST(CellPainter, RegionsAreWrittenWholeTheNearestFirst) {
   EXPECT_EQ(out, "\b\b*\x1b[2;5Habc\n\b\b\babc\n\b\b\babc\x1b[2;70Habc\n\b\b\babc\n\b\b\babc");
 }
 
+// A hidden cursor stays where the drawing ends and the next frame starts from there: the
+// drawing ends at what moved on (the key lit, the pointer one step further along its row),
+// which the next frame is likely to change again, rather than at the key put out, which went
+// back to how it was.
+TEST(CellPainter, AHiddenCursorIsLeftByWhatMovedOn) {
+  pc::TextScreen screen;
+  pc::Font font;
+  pc::CellPainter painter;
+  std::string out;
+  painter.Paint(screen, font, out, false);
+  for (int key = 0; key < 6; ++key) {
+    // Two keys of three rows taking turns to be lit, the pointer two columns on each time.
+    const int lit = key % 2 ? 9 : 2, put_out = key % 2 ? 2 : 9;
+    for (int row = 2; row <= 4; ++row) {
+      screen.GoTo(lit, row);
+      screen.SetAttribute(0x1E);
+      screen.Write("abc");
+      screen.GoTo(put_out, row);
+      screen.SetAttribute(0x07);
+      screen.Write("xyz");
+    }
+    screen.GoTo(10 + 2 * key, 10);
+    screen.Write("  ^");
+    out.clear();
+    painter.Paint(screen, font, out, false);
+    if (key > 0) {
+      EXPECT_NE(out.substr(out.size() - 3), "xyz") << "key " << key << ": " << out;
+    }
+  }
+}
+
 // Each move is the shortest that gets there from where the terminal's cursor is.
 TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
   pc::TextScreen screen;

@@ -745,37 +745,29 @@ void CellPainter::RankWays() {
   }
 }
 
-std::size_t CellPainter::WriteBestWay(int r, bool ranked, std::vector<Step>& steps) {
+std::size_t CellPainter::WriteBestWay(int r, bool ranked, int& way) {
   // Of the region's two ranked ways (its best one alone where ranked from this state), the
   // shorter from the state as it stands, written; returns its bytes.
-  const int best = kept_ways_[r][0], second = kept_ways_[r][1];
-  const auto write = [&](int way) {
+  const int best = kept_ways_[r][0], second = kitty_ ? kept_ways_[r][1] : -1;
+  const auto write = [&](int w) {
     scratch_.clear();
-    Execute(region_ways_[r][way], scratch_);
+    Execute(region_ways_[r][w], scratch_);
     FlushRepeats(scratch_);
     return scratch_.size();
   };
-  std::size_t bytes;
-  int pick = best;
-  if (ranked || second < 0) {
-    bytes = write(best);
-  } else {
-    // The second tried, then the best written, and undone for the second only if that is
-    // shorter.
-    const std::size_t second_bytes = Trial(region_ways_[r][second]);
-    const Snapshot snapshot = Save();
-    const std::size_t undo_from = undo_.size();
-    bytes = write(best);
-    if (second_bytes < bytes) {
-      Restore(snapshot);
-      Undo(undo_from);
-      bytes = write(second);
-      pick = second;
-    }
-  }
-  const std::vector<Step>& way = region_ways_[r][pick];
-  steps.insert(steps.end(), way.begin(), way.end());
-  return bytes;
+  way = best;
+  if (ranked || second < 0) return write(best);
+  // The second tried, then the best written, and undone for the second only if that is
+  // shorter.
+  const std::size_t second_bytes = Trial(region_ways_[r][second]);
+  const Snapshot snapshot = Save();
+  const std::size_t undo_from = undo_.size();
+  const std::size_t bytes = write(best);
+  if (second_bytes >= bytes) return bytes;
+  Restore(snapshot);
+  Undo(undo_from);
+  way = second;
+  return write(second);
 }
 
 std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor_to) {
@@ -791,19 +783,37 @@ std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor
   std::size_t bytes = SIZE_MAX;
   constexpr std::size_t kMostOrdered = 3;
   if (regions_.size() <= kMostOrdered) {
-    // Few regions: every order of them.
-    int order[kMostOrdered] = {0, 1, 2};
-    do {
-      trial_steps_.clear();
-      std::size_t total = 0;
-      // (An order stops as soon as it is no shorter than the shortest so far.)
-      for (std::size_t k = 0; k < regions_.size() && total < bytes; ++k)
-        total += WriteBestWay(order[k], k == 0, trial_steps_);
-      if (total < bytes) total += EndCost(cursor_to);
-      Restore(snapshot);
-      Undo(undo_from);
-      if (total < bytes) bytes = total, steps.swap(trial_steps_);
-    } while (std::next_permutation(order, order + regions_.size()));
+    // Few regions: every order of them, walked as a tree of the orders that begin alike (each
+    // region written once from the state the ones before it leave), a branch left as soon as
+    // it is no shorter than the shortest whole order so far.
+    const int count = static_cast<int>(regions_.size());
+    std::array<std::pair<int, int>, kMostOrdered> path{}, shortest{};  // (region, way)
+    const auto visit = [&](const auto& self, int depth, unsigned taken, std::size_t so_far) -> void {
+      if (depth == count) {
+        const std::size_t total = so_far + EndCost(cursor_to);
+        if (total < bytes) bytes = total, shortest = path;
+        return;
+      }
+      for (int r = 0; r < count; ++r) {
+        if (taken & (1u << r)) continue;
+        const Snapshot at = Save();
+        const std::size_t undo_at = undo_.size();
+        int way = 0;
+        const std::size_t cost = WriteBestWay(r, depth == 0, way);
+        if (so_far + cost < bytes) {
+          path[static_cast<std::size_t>(depth)] = {r, way};
+          self(self, depth + 1, taken | 1u << r, so_far + cost);
+        }
+        Restore(at);
+        Undo(undo_at);
+      }
+    };
+    visit(visit, 0, 0u, 0);
+    steps.clear();
+    for (int k = 0; k < count; ++k) {
+      const std::vector<Step>& way = region_ways_[shortest[k].first][shortest[k].second];
+      steps.insert(steps.end(), way.begin(), way.end());
+    }
   } else {
     // More: each time the region whose best way is shortest from where the last one left.
     steps.clear();
@@ -820,7 +830,9 @@ std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor
         }
       }
       regions_[pick].taken = true;
-      bytes += WriteBestWay(static_cast<int>(pick), false, steps);
+      int way = 0;
+      bytes += WriteBestWay(static_cast<int>(pick), false, way);
+      steps.insert(steps.end(), region_ways_[pick][way].begin(), region_ways_[pick][way].end());
     }
     bytes += EndCost(cursor_to);
     Restore(snapshot);

@@ -129,9 +129,9 @@ class CellPainter {
   std::size_t PlanRegionByRegion(std::vector<Step>& steps, int cursor_to);
   // kept_ways_: each region's two best ways from the state as it stands.
   void RankWays();
-  // Appends the better of region r's two best ways from the state as it stands to steps and
-  // writes it (ranked: the state is the one they were ranked from); returns its bytes.
-  std::size_t WriteBestWay(int r, bool ranked, std::vector<Step>& steps);
+  // Writes the better of region r's two best ways from the state as it stands (ranked: the
+  // state is the one they were ranked from), which into way; returns its bytes.
+  std::size_t WriteBestWay(int r, bool ranked, int& way);
   // The ways of writing a region of regions_: row by row; in kitty also as a rectangle.
   void WaysOf(int region, std::vector<std::vector<Step>>& ways);
   // Appends cells (steps of kCell) to out the cells of each pen together.
