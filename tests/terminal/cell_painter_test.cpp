@@ -133,6 +133,51 @@ TEST(CellPainter, AHiddenCursorIsLeftByWhatMovedOn) {
   }
 }
 
+// What a rehearsal worked out for a region that has not changed since is taken by the Paint
+// after it, which writes what a painter that never rehearsed writes: keys of several colours
+// lit and put out while the click waits, then the pointer moved on after it.
+TEST(CellPainter, ThePaintAfterARehearsalWritesWhatItWouldWithout) {
+  for (const bool kitty : {false, true}) {
+    pc::TextScreen screen;
+    pc::Font font;
+    pc::CellPainter painter, twin;
+    painter.SetKitty(kitty);
+    twin.SetKitty(kitty);
+    std::string out, twin_out;
+    painter.Paint(screen, font, out, false);
+    twin.Paint(screen, font, twin_out, false);
+    int taken = 0;
+    for (int key = 0; key < 8; ++key) {
+      // Boxes of 3 x 9 cells: lit in one colour, a few lines and the label changed; put out in
+      // two colours.
+      const int lit = 2 + 10 * (key % 3), put_out = 2 + 10 * ((key + 2) % 3);
+      for (int row = 2; row <= 4; ++row)
+        for (int k = 0; k < 9; ++k) {
+          const bool line = row != 3 && k % 3 == 1, label = row == 3 && k == 4;
+          screen.GoTo(lit + k, row);
+          screen.SetAttribute(0x1E);
+          screen.Put(label ? 'a' + key : line ? 0xC2 : 0xC4);
+          screen.GoTo(put_out + k, row);
+          screen.SetAttribute(k % 4 ? 0x02 : 0x0A);
+          screen.Put(label ? 'A' + key : 0xC4);
+        }
+      screen.GoTo(10 + 2 * key, 18);
+      screen.SetAttribute(0x07);
+      screen.Put(' ');
+      painter.Rehearse(screen, font, false);
+      screen.GoTo(12 + 2 * key, 18);
+      screen.Put(0x18);
+      out.clear();
+      twin_out.clear();
+      painter.Paint(screen, font, out, false);
+      twin.Paint(screen, font, twin_out, false);
+      ASSERT_EQ(out, twin_out) << (kitty ? "kitty, " : "") << "key " << key;
+      taken += painter.RegionsRehearsed();
+    }
+    EXPECT_GT(taken, 8) << "the rehearsals' regions were hardly taken";
+  }
+}
+
 // Each move is the shortest that gets there from where the terminal's cursor is.
 TEST(CellPainter, CursorMovesAreTheShortestFromWhereTheCursorStands) {
   pc::TextScreen screen;

@@ -104,6 +104,7 @@ char16_t PrintableOf(char16_t c) {
 
 void CellPainter::Invalidate(int origin_column, int origin_row) {
   valid_ = false;
+  rehearsal_fresh_ = false;
   origin_column_ = origin_column;
   origin_row_ = origin_row;
 }
@@ -244,8 +245,10 @@ void CellPainter::Rehearse(const TextScreen& screen, const Font& font, bool curs
   const int cursor_shown_before = cursor_shown_;
   const std::size_t undo_from = undo_.size();
   logging_ = true;
+  rehearsing_ = true;
   rehearsal_.clear();
   Paint(screen, font, rehearsal_, cursor_shown);
+  rehearsing_ = false;
   logging_ = false;
   Restore(snapshot);
   Undo(undo_from);
@@ -727,10 +730,96 @@ bool CellPainter::UpsideDown(const std::vector<Step>& cells, std::vector<Step>& 
   return true;
 }
 
-void CellPainter::RankWays() {
-  // Each region's two best ways from the state as it stands.
+void CellPainter::Box(int r, int& top, int& left, int& bottom, int& right) const {
+  const Region& region = regions_[r];
+  top = TextScreen::kRows, bottom = 0, left = TextScreen::kColumns, right = 0;
+  for (int run = region.first_run; run < region.end; ++run) {
+    top = std::min(top, runs_[run].row + 1);
+    bottom = std::max(bottom, runs_[run].row + 1);
+    left = std::min(left, runs_[run].first_column + 1);
+    right = std::max(right, runs_[run].last_column + 1);
+  }
+}
+
+void CellPainter::SignatureOf(int r, std::vector<std::pair<std::int16_t, Shown>>& signature) const {
+  // The region's cells, then every changed cell of its box, each with what it is to show:
+  // what its ways are made from (besides what the terminal shows, the same for a rehearsal
+  // and the Paint after it).
+  signature.clear();
+  const Region& region = regions_[r];
+  for (int run = region.first_run; run < region.end; ++run)
+    for (int k = runs_[run].first; k < runs_[run].first + runs_[run].count; ++k)
+      signature.push_back({order_[k], wanted_[order_[k]]});
+  signature.push_back({-1, {}});
+  int top, left, bottom, right;
+  Box(r, top, left, bottom, right);
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column) {
+      const int index = (row - 1) * TextScreen::kColumns + column - 1;
+      if (changed_[index]) signature.push_back({static_cast<std::int16_t>(index), wanted_[index]});
+    }
+}
+
+void CellPainter::KeepRehearsed() {
+  rehearsed_.resize(regions_.size());
+  for (std::size_t r = 0; r < regions_.size(); ++r) {
+    Rehearsed& kept = rehearsed_[r];
+    SignatureOf(static_cast<int>(r), kept.signature);
+    kept.ways = region_ways_[r];
+    kept.kept = kept_ways_[r];
+    // Its rectangles numbered from 0.
+    kept.rectangles.clear();
+    for (std::vector<Step>& way : kept.ways)
+      for (Step& step : way) {
+        if (step.kind == Step::Kind::kCell) continue;
+        std::int16_t& rectangle = step.kind == Step::Kind::kRectangle ? step.index : step.rectangle;
+        const Rectangle& it = rectangles_[static_cast<std::size_t>(rectangle)];
+        std::size_t at = 0;
+        while (at < kept.rectangles.size() &&
+               !(kept.rectangles[at].top == it.top && kept.rectangles[at].left == it.left &&
+                 kept.rectangles[at].bottom == it.bottom && kept.rectangles[at].right == it.right &&
+                 kept.rectangles[at].attr == it.attr))
+          ++at;
+        if (at == kept.rectangles.size()) kept.rectangles.push_back(it);
+        rectangle = static_cast<std::int16_t>(at);
+      }
+  }
+  rehearsal_fresh_ = true;
+}
+
+bool CellPainter::TakeRehearsed(int r) {
+  if (!rehearsal_fresh_ || rehearsing_) return false;
+  SignatureOf(r, signature_);
+  for (const Rehearsed& kept : rehearsed_) {
+    if (kept.signature != signature_) continue;
+    const std::int16_t base = static_cast<std::int16_t>(rectangles_.size());
+    rectangles_.insert(rectangles_.end(), kept.rectangles.begin(), kept.rectangles.end());
+    region_ways_[r] = kept.ways;
+    for (std::vector<Step>& way : region_ways_[r])
+      for (Step& step : way) {
+        if (step.kind == Step::Kind::kRectangle) step.index = static_cast<std::int16_t>(step.index + base);
+        if (step.kind == Step::Kind::kCellAnyPen)
+          step.rectangle = static_cast<std::int16_t>(step.rectangle + base);
+      }
+    kept_ways_[r] = kept.kept;
+    ++regions_rehearsed_;
+    // What the rectangles' unchanged cells are to show, as WaysOf has it.
+    for (const Rectangle& rectangle : kept.rectangles)
+      for (int row = rectangle.top; row <= rectangle.bottom; ++row)
+        for (int column = rectangle.left; column <= rectangle.right; ++column) {
+          const int index = (row - 1) * TextScreen::kColumns + column - 1;
+          if (!changed_[index]) wanted_[index] = before_[index];
+        }
+    return true;
+  }
+  return false;
+}
+
+void CellPainter::RankWays(unsigned ranked) {
+  // Each region's two best ways from the state as it stands (but those already ranked).
   if (kept_ways_.size() < regions_.size()) kept_ways_.resize(regions_.size());
   for (std::size_t r = 0; r < regions_.size(); ++r) {
+    if (r < 32 && (ranked >> r & 1u)) continue;
     std::size_t best[2] = {SIZE_MAX, SIZE_MAX};
     kept_ways_[r] = {-1, -1};
     for (std::size_t w = 0; w < region_ways_[r].size(); ++w) {
@@ -772,14 +861,23 @@ std::size_t CellPainter::WriteBestWay(int r, bool ranked, int& way) {
 
 std::size_t CellPainter::PlanRegionByRegion(std::vector<Step>& steps, int cursor_to) {
   if (region_ways_.size() < regions_.size()) region_ways_.resize(regions_.size());
-  for (std::size_t r = 0; r < regions_.size(); ++r) WaysOf(static_cast<int>(r), region_ways_[r]);
+  // A region the rehearsal before this Paint worked out as it is now takes its ways and their
+  // ranks from there (the rehearsal started from the same state).
+  unsigned ranked = 0;
+  for (std::size_t r = 0; r < regions_.size(); ++r) {
+    if (TakeRehearsed(static_cast<int>(r)))
+      ranked |= 1u << r;
+    else
+      WaysOf(static_cast<int>(r), region_ways_[r]);
+  }
   const Snapshot snapshot = Save();
   const bool logging = logging_;
   const std::size_t undo_from = undo_.size();
   logging_ = true;
   // The trials run from the state the regions before leave; each region's ways are ranked
   // from the state as the Paint finds it, and only its two best weighed again after others.
-  RankWays();
+  RankWays(ranked);
+  if (rehearsing_) KeepRehearsed();
   std::size_t bytes = SIZE_MAX;
   constexpr std::size_t kMostOrdered = 3;
   if (regions_.size() <= kMostOrdered) {
@@ -886,6 +984,7 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
                         const std::array<bool, TextScreen::kColumns * TextScreen::kRows>& candidates,
                         std::string& out, bool cursor_shown) {
   cells_written_ = 0;
+  regions_rehearsed_ = 0;
   repeats_ = 0;
   last_.clear();
   if (!valid_) {
@@ -913,7 +1012,7 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
   if (valid_ && !order_.empty()) {
     before_ = shown_;
     Plan(cursor_to);
-    older_ = before_;
+    if (!rehearsing_) older_ = before_;
   } else {
     steps_.clear();
     for (const int index : order_) steps_.push_back({Step::Kind::kCell, static_cast<std::int16_t>(index)});
@@ -921,6 +1020,8 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
   Execute(steps_, out);
   FlushRepeats(out);
   valid_ = true;
+  // What a rehearsal worked out holds only for the Paint right after it.
+  if (!rehearsing_) rehearsal_fresh_ = false;
   // A hidden cursor may stay wherever the drawing left it.
   if (cursor_shown) MoveTo(screen.Column(), screen.Row(), out);
   if (cursor_shown_ != static_cast<int>(cursor_shown)) {

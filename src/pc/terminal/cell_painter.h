@@ -56,11 +56,15 @@ class CellPainter {
 
   // Works out what a Paint would write for the screen as it stands and forgets it: the
   // terminal and the painter are left as they were. While an answer waits (the click's
-  // millisecond), so that the Paint after the wait runs on code and data already in cache.
+  // millisecond), so that the Paint after the wait runs on code and data already in cache,
+  // and takes the ways of writing each region that has not changed since (and how they
+  // ranked) from the rehearsal.
   void Rehearse(const TextScreen& screen, const Font& font, bool cursor_shown);
 
   // The number of cells the last Paint wrote.
   int CellsWritten() const { return cells_written_; }
+  // The number of regions whose ways the last Paint took from the rehearsal before it.
+  int RegionsRehearsed() const { return regions_rehearsed_; }
 
   // The terminal is kitty (it said so): its line drawing set also shows the arrows, the full
   // block and the no-break space, and it changes the colours of a rectangle in one sequence,
@@ -127,8 +131,16 @@ class CellPainter {
   // bytes from where the last one left the terminal; into steps. Returns their bytes, the
   // cursor's move at the end included.
   std::size_t PlanRegionByRegion(std::vector<Step>& steps, int cursor_to);
-  // kept_ways_: each region's two best ways from the state as it stands.
-  void RankWays();
+  // kept_ways_: each region's two best ways from the state as it stands (but the regions
+  // of the mask ranked, by bit).
+  void RankWays(unsigned ranked);
+  // The box of region r, in screen cells from 1.
+  void Box(int r, int& top, int& left, int& bottom, int& right) const;
+  void SignatureOf(int r, std::vector<std::pair<std::int16_t, Shown>>& signature) const;
+  // A rehearsal keeps its regions' ways and ranks; the Paint after it takes those of a
+  // region that is the same (returns whether it could).
+  void KeepRehearsed();
+  bool TakeRehearsed(int r);
   // Writes the better of region r's two best ways from the state as it stands (ranked: the
   // state is the one they were ranked from), which into way; returns its bytes.
   std::size_t WriteBestWay(int r, bool ranked, int& way);
@@ -199,6 +211,18 @@ class CellPainter {
   std::vector<std::array<std::int8_t, 2>> kept_ways_;        // and the two weighed again
   // While a trial runs, what it changed in shown_, to be put back.
   bool logging_ = false;
+  bool rehearsing_ = false;  // (a Rehearse's Paint)
+  // What the last rehearsal worked out for each region, while no Paint has followed it.
+  struct Rehearsed {
+    std::vector<std::pair<std::int16_t, Shown>> signature;
+    std::vector<std::vector<Step>> ways;
+    std::vector<Rectangle> rectangles;  // the ways' rectangles, from 0
+    std::array<std::int8_t, 2> kept;
+  };
+  std::vector<Rehearsed> rehearsed_;
+  bool rehearsal_fresh_ = false;
+  int regions_rehearsed_ = 0;
+  std::vector<std::pair<std::int16_t, Shown>> signature_;
   std::vector<std::pair<std::int16_t, Shown>> undo_;
   std::string scratch_, rehearsal_;
   // What the terminal showed when the Paint began (the trials put it back).
