@@ -281,16 +281,22 @@
           if (refused) console.error('Tastopisarz: the preferences could not be kept in the browser');
         });
   }
+  // The folder is laid out, before the program reads the preferences for its first run.
   function preferencesReady() {
     // A choice an earlier version of the page kept on its own becomes the preference.
     try {
       const copy = localStorage.getItem(kPreferencesCopyKey);
       if (copy !== null && !FS.analyzePath(kPreferencesFile).exists) layPreferences(copy);
-      if (preference('intro') === '' && localStorage.getItem(kSkipIntroKey) === '1') setPreference('intro', 'never');
-      localStorage.removeItem(kSkipIntroKey);
+      const skipIntro = localStorage.getItem(kSkipIntroKey);
+      if (skipIntro === '1' && preference('intro') === '') setPreference('intro', 'never');
+      if (skipIntro !== null) localStorage.removeItem(kSkipIntroKey);
     } catch { /* no storage */ }
-    skipBox.checked = preference('intro') === 'never';
-    rightAltBox.checked = preference('polish_letters') === 'right-alt';
+  }
+  // The program has read the preferences for its first run: the check boxes show them (the
+  // values of the keys' last lines, as preference() reads them).
+  function preferencesShown(skipIntro, rightAlt) {
+    skipBox.checked = skipIntro;
+    rightAltBox.checked = rightAlt;
     skipBox.disabled = rightAltBox.disabled = false;
   }
   skipBox.addEventListener('change', () => {
@@ -347,7 +353,7 @@
 
   window.Module = {
     canvas,
-    tasto: { present, wait, sound, finished, fail, nothingKept, preferencesReady,
+    tasto: { present, wait, sound, finished, fail, nothingKept, preferencesReady, preferencesShown,
              pictureAt: (x, y, width, height) => { stats.picture = { x, y, width, height }; } },
     // The glue asks for the package as it runs, and lays its files into the folder once the
     // module is up: a package still on its way is a buffer of its size then, filled before

@@ -50,21 +50,38 @@ EM_JS(void, tasto_web_history_run, (const char* json), {
 EM_JS(void, tasto_web_fail, (const char* message), { Module.tasto.fail(UTF8ToString(message)); });
 // The browser keeps nothing for the page: the page says so beside the screen.
 EM_JS(void, tasto_web_nothing_kept, (), { Module.tasto.nothingKept(); });
-// The preferences file is in the folder: the page may show and change it.
+// The folder is laid out: the page may put a choice of an earlier version of it into the
+// preferences file, before the program reads it.
 EM_JS(void, tasto_web_preferences_ready, (), { Module.tasto.preferencesReady(); });
+// The page's check boxes show the preferences the first run has read, and may change them.
+EM_JS(void, tasto_web_preferences_shown, (int skip_intro, int right_alt),
+      { Module.tasto.preferencesShown(!!skip_intro, !!right_alt); });
 
 std::string StoredPreferences() {
   return tasto::files::ReadRegularFile(kPreferencesFile, kMaxPreferencesBytes).content;
 }
 
-// The preferences as the folder holds them; a broken line goes to the console (through C's
-// stdio: the page's module carries no iostreams, which would bring every locale facet).
-tasto::HostPreferences ReadPreferences() {
+// The preferences as the folder holds them, and what the page's check boxes show of them: a
+// key's last line, whatever its value (as tasto_web_preference reads it). A broken line goes
+// to the console (through C's stdio: the page's module carries no iostreams, which would
+// bring every locale facet).
+struct Preferences {
+  tasto::HostPreferences host;
+  bool skip_intro = false;  // intro = never
+  bool right_alt = false;   // polish_letters = right-alt
+};
+Preferences ReadPreferences() {
+  const std::string text = StoredPreferences();
   std::vector<tasto::PreferenceProblem> problems;
-  const tasto::HostPreferences preferences = tasto::ParsePreferences(StoredPreferences(), problems);
+  Preferences read{.host = tasto::ParsePreferences(text, problems)};
   for (const tasto::PreferenceProblem& problem : problems)
     std::fprintf(stderr, "tastopisarz.ini:%d: wiersz pominięty\n", static_cast<int>(problem.line));
-  return preferences;
+  std::vector<tasto::PreferenceProblem> ignored;
+  for (const tasto::KeyValueLine& line : tasto::ReadKeyValueLines(text, ignored)) {
+    if (line.key == "intro") read.skip_intro = line.value == "never";
+    if (line.key == "polish_letters") read.right_alt = line.value == "right-alt";
+  }
+  return read;
 }
 
 // Whether this run plays the introduction; under "first" the note that it has played goes
@@ -104,6 +121,7 @@ int main() {
   if (!tasto::files::OpenBrowserStore(kProgramFolder, [](std::string_view) { return kMaxKeptFileBytes; }))
     tasto_web_nothing_kept();
   tasto_web_preferences_ready();
+  bool preferences_shown = false;
   for (;;) {
     int code = 0;
     std::string failure;
@@ -114,11 +132,13 @@ int main() {
         const std::string json = tasto::history::ExportJson({tasto::history::MakeStoredRun(run, std::time(nullptr))}, {});
         tasto_web_history_run(json.c_str());
       };
-      const tasto::HostPreferences preferences = ReadPreferences();
+      const Preferences preferences = ReadPreferences();
+      if (!preferences_shown) tasto_web_preferences_shown(preferences.skip_intro, preferences.right_alt);
+      preferences_shown = true;
       code = tasto::RunProgram(*machine, std::nullopt,
-                               {.skip_intro = !IntroPlaysNow(preferences.intro),
+                               {.skip_intro = !IntroPlaysNow(preferences.host.intro),
                                 .run_observer = history,
-                                .polish_letters = preferences.polishLetters});
+                                .polish_letters = preferences.host.polishLetters});
       machine->Flush();
       failure = machine->FailureMessage();
     } catch (const std::exception& failure) {
