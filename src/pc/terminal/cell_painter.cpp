@@ -331,7 +331,7 @@ void CellPainter::FillGap(int column, int row, std::string& out, const Rectangle
 bool CellPainter::FindRegions() {
   // Runs of cells along a row, joined across short gaps, and runs in the rows below that
   // overlap them make a region (a key of the keyboard picture, the arrow).
-  constexpr int kJoinGap = 3;
+  constexpr int kJoinGap = 2;
   runs_.clear();
   regions_.clear();
   for (std::size_t k = 0; k < order_.size(); ++k) {
