@@ -26,8 +26,10 @@ TEST(CellPainter, TheFirstFrameDrawsEveryCellThenOnlyWhatChanged) {
   EXPECT_EQ(first.rfind("\x1b[0m\x1b(B\x1b)0\x0f\x1b[2J", 0), 0u)
       << "a full frame starts on a clear terminal, ASCII as G0 and the line drawing set as G1";
   EXPECT_EQ(painter.CellsWritten(), 80 * 25);
-  // One colour setting for the whole blank screen, one placement a row.
-  EXPECT_EQ(first.find("\x1b[40m"), first.rfind("\x1b[40m"));
+  // One colour setting for the whole blank screen (its foreground too, so that a cursor that
+  // takes the colours of the cell under it shows them right).
+  EXPECT_NE(first.find("\x1b[37;40m"), std::string::npos);
+  EXPECT_EQ(first.find("\x1b[37;40m"), first.rfind("\x1b[37;40m"));
   EXPECT_EQ(Paint(painter, screen, font), "") << "nothing changed, nothing written";
 
   // A yellow x on blue at column 5 of row 3, the cursor right after it: one placement, the
@@ -52,6 +54,33 @@ TEST(CellPainter, TheFirstFrameDrawsEveryCellThenOnlyWhatChanged) {
   EXPECT_EQ(Paint(painter, screen, font), "\x1b[3;9H\x1b[31mz ");
 }
 
+// A blank whose foreground alone changed is left as it is, but where the cursor shows: a
+// terminal whose cursor takes the colours of the cell under it shows that foreground.
+TEST(CellPainter, TheCellUnderTheCursorHasItsForegroundExact) {
+  pc::TextScreen screen;
+  pc::Font font;
+  pc::CellPainter painter;
+  Paint(painter, screen, font);
+  // Blanks of row 3 to red on black, the cursor away from them: nothing to write.
+  screen.SetAttribute(0x04);
+  for (int column = 1; column <= 5; ++column) {
+    screen.GoTo(column, 3);
+    screen.Put(' ');
+  }
+  screen.GoTo(1, 1);
+  EXPECT_EQ(Paint(painter, screen, font), "");
+  // The cursor onto one of them: it is written in its colours, the cursor put back on it.
+  screen.GoTo(4, 3);
+  EXPECT_EQ(Paint(painter, screen, font), "\x1b[3;4H\x1b[31m \b");
+  // Onto the next one, and with the program's blank changed to another foreground there.
+  screen.GoTo(5, 3);
+  screen.SetAttribute(0x02);
+  screen.Put(' ');
+  screen.GoTo(5, 3);
+  EXPECT_EQ(Paint(painter, screen, font), "\x1b[C\x1b[32m \b");
+  EXPECT_EQ(Paint(painter, screen, font), "");
+}
+
 // Where the program's cursor shows nothing the terminal's is hidden, once, and not moved
 // there; shown again, it is put in place.
 TEST(CellPainter, AHiddenCursorIsNeitherMovedNorHiddenAgain) {
@@ -66,7 +95,7 @@ TEST(CellPainter, AHiddenCursorIsNeitherMovedNorHiddenAgain) {
   screen.GoTo(1, 25);
   out.clear();
   painter.Paint(screen, font, out, false);
-  EXPECT_EQ(out, "\x1b[2;3H\x1b[37ma");
+  EXPECT_EQ(out, "\x1b[2;3Ha");
   out.clear();
   painter.Paint(screen, font, out, true);
   EXPECT_EQ(out, "\x1b[25H\x1b[?25h");
@@ -120,7 +149,7 @@ TEST(CellPainter, AHiddenCursorIsLeftByWhatMovedOn) {
       screen.SetAttribute(0x1E);
       screen.Write("abc");
       screen.GoTo(put_out, row);
-      screen.SetAttribute(0x07);
+      screen.SetAttribute(0x02);
       screen.Write("xyz");
     }
     screen.GoTo(10 + 2 * key, 10);
@@ -249,8 +278,8 @@ TEST(CellPainter, LinesInTheLineDrawingSetAndRunsAsRepeats) {
     for (const std::uint8_t code : c.codes) screen.Put(code);
     screen.GoTo(1, 5);
     const std::string out = Paint(painter, screen, font);
-    const std::string want = std::string(c.first_move) + "\x1b[37m" + c.bytes + "\r";
-    // The pen's foreground is set for the first character that is not a blank.
+    const std::string want = std::string(c.first_move) + c.bytes + "\r";
+    // (The whole frame before has set the pen's foreground.)
     EXPECT_EQ(out, want) << "case " << c.bytes;
   }
 }
@@ -586,7 +615,7 @@ TEST(CellPainter, TheScreenSitsAtItsOriginAndTheLastColumnPlacesTheCursorAnew) {
   screen.GoTo(80, 2);
   screen.Put('a');  // wraps the program's cursor to row 3
   screen.Put('b');
-  EXPECT_EQ(Paint(painter, screen, font), "\n\x1b[90G\x1b[37ma\x1b[6;11Hb");
+  EXPECT_EQ(Paint(painter, screen, font), "\n\x1b[90Ga\x1b[6;11Hb");
   // Invalidated, the next frame is whole again.
   painter.Invalidate(1, 1);
   Paint(painter, screen, font);

@@ -324,6 +324,7 @@ void CellPainter::FillGap(int column, int row, std::string& out, const Rectangle
     Put(cell.ch, out);
     last_ch_ = cell.ch;
     if (pen_known) cell.attr = PenAttr();
+    cell.foreground_unknown = !pen_known;
   }
   cursor_column_ = column;
 }
@@ -434,8 +435,9 @@ void CellPainter::WriteCell(int index, const Rectangle* recoloured, std::string&
   if (valid_ && !any_pen && LooksLike(shown_[index], now)) return;
   // In whatever colours the terminal has, where it is known to have any.
   if (any_pen && pen_.foreground >= 0 && pen_.background >= 0 && pen_.blink >= 0) now.attr = PenAttr();
-  // A blank shows only its background: its foreground and blink need not be set.
-  const bool foreground_matters = !any_pen && !IsBlank(now.ch);
+  // A blank shows only its background: its foreground and blink need not be set (but in a
+  // whole frame, so that the terminal's cursor over any cell shows the right colours).
+  const bool foreground_matters = !any_pen && (!IsBlank(now.ch) || !valid_);
   if (!last_.empty() && now.ch == last_ch_ && column == cursor_column_ && row == cursor_row_ &&
       PenFits(now.attr, foreground_matters)) {
     ++repeats_;  // the same character right after itself in the same colours
@@ -448,7 +450,8 @@ void CellPainter::WriteCell(int index, const Rectangle* recoloured, std::string&
     last_ch_ = now.ch;
   }
   // What the terminal now has there: for a blank, its foreground is the pen's.
-  if (pen_.foreground >= 0 && pen_.blink >= 0) now.attr = PenAttr();
+  now.foreground_unknown = pen_.foreground < 0 || pen_.blink < 0;
+  if (!now.foreground_unknown) now.attr = PenAttr();
   Touch(index) = now;
   ++cells_written_;
   // After the last column the terminal's cursor waits to wrap: place it anew.
@@ -483,6 +486,7 @@ void CellPainter::WriteRectangle(const Rectangle& rectangle, std::string& out) {
   for (int row = rectangle.top; row <= rectangle.bottom; ++row)
     for (int column = rectangle.left; column <= rectangle.right; ++column) {
       Shown& cell = Touch((row - 1) * TextScreen::kColumns + column - 1);
+      cell.foreground_unknown = false;
       cell.attr =
           static_cast<std::uint8_t>(foreground | background << 4 | (set_blink ? blink : cell.attr >> 7) << 7);
     }
@@ -1023,7 +1027,27 @@ void CellPainter::Paint(const TextScreen& screen, const Font& font,
   // What a rehearsal worked out holds only for the Paint right after it.
   if (!rehearsing_) rehearsal_fresh_ = false;
   // A hidden cursor may stay wherever the drawing left it.
-  if (cursor_shown) MoveTo(screen.Column(), screen.Row(), out);
+  if (cursor_shown) {
+    // A terminal whose cursor takes the colours of the cell under it shows that cell's
+    // foreground, a blank's too: there it is made exact.
+    const int at = cursor_to;
+    const Cell& cell = screen.At(screen.Column(), screen.Row());
+    const Shown now{PrintableOf(font.UnicodeOf(cell.ch)), cell.attr};
+    if (shown_[at].foreground_unknown || shown_[at].ch != now.ch || shown_[at].attr != now.attr) {
+      wanted_[at] = now;
+      repeats_ = 0;
+      last_.clear();
+      MoveTo(screen.Column(), screen.Row(), out);
+      SetColours(now.attr, true, out);
+      Put(now.ch, out);
+      last_ch_ = now.ch;
+      Touch(at) = {now.ch, PenAttr()};
+      ++cells_written_;
+      cursor_column_ = screen.Column() == TextScreen::kColumns ? 0 : screen.Column() + 1;
+      if (cursor_column_ == 0) cursor_row_ = 0;
+    }
+    MoveTo(screen.Column(), screen.Row(), out);
+  }
   if (cursor_shown_ != static_cast<int>(cursor_shown)) {
     out += cursor_shown ? "\x1b[?25h" : "\x1b[?25l";
     cursor_shown_ = cursor_shown;

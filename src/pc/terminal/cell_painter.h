@@ -76,6 +76,9 @@ class CellPainter {
   struct Shown {
     char16_t ch = 0;
     std::uint8_t attr = 0;
+    // (What the terminal shows: its foreground is not known, a blank written before the
+    // pen's foreground was.)
+    bool foreground_unknown = false;
     bool operator==(const Shown&) const = default;
   };
   using ShownCells = std::array<Shown, TextScreen::kColumns * TextScreen::kRows>;
