@@ -778,14 +778,9 @@ void CellPainter::KeepRehearsed() {
         if (step.kind == Step::Kind::kCell) continue;
         std::int16_t& rectangle = step.kind == Step::Kind::kRectangle ? step.index : step.rectangle;
         const Rectangle& it = rectangles_[static_cast<std::size_t>(rectangle)];
-        std::size_t at = 0;
-        while (at < kept.rectangles.size() &&
-               !(kept.rectangles[at].top == it.top && kept.rectangles[at].left == it.left &&
-                 kept.rectangles[at].bottom == it.bottom && kept.rectangles[at].right == it.right &&
-                 kept.rectangles[at].attr == it.attr))
-          ++at;
-        if (at == kept.rectangles.size()) kept.rectangles.push_back(it);
-        rectangle = static_cast<std::int16_t>(at);
+        auto found = std::find(kept.rectangles.begin(), kept.rectangles.end(), it);
+        if (found == kept.rectangles.end()) found = kept.rectangles.insert(found, it);
+        rectangle = static_cast<std::int16_t>(found - kept.rectangles.begin());
       }
   }
   rehearsal_fresh_ = true;

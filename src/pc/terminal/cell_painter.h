@@ -99,6 +99,7 @@ class CellPainter {
   struct Rectangle {
     int top, left, bottom, right;  // in screen cells, from 1
     std::uint8_t attr;
+    bool operator==(const Rectangle&) const = default;
   };
   // What a trial changes, to be put back.
   struct Snapshot {
@@ -147,12 +148,13 @@ class CellPainter {
   // Writes the better of region r's two best ways from the state as it stands (ranked: the
   // state is the one they were ranked from), which into way; returns its bytes.
   std::size_t WriteBestWay(int r, bool ranked, int& way);
-  // The ways of writing a region of regions_: row by row; in kitty also as a rectangle.
+  // The ways of writing a region of regions_: row by row (from the top or from the bottom),
+  // pen by pen; in kitty also as a rectangle.
   void WaysOf(int region, std::vector<std::vector<Step>>& ways);
-  // Appends cells (steps of kCell) to out the cells of each pen together.
   // The cells (row by row, as written) with their rows from the last to the first into out;
   // false (nothing) when they are all in one row.
   static bool UpsideDown(const std::vector<Step>& cells, std::vector<Step>& out);
+  // Appends cells (steps of kCell) to out the cells of each pen together.
   void ByPens(const std::vector<Step>& cells, std::vector<Step>& out) const;
   void MoveTo(int column, int row, std::string& out);
   // The shortest move from the cursor at (cursor_column, cursor_row) (0: unknown) to
